@@ -1,0 +1,22 @@
+#pragma once
+// Process and thread facts used by the worker pools.
+
+#include <cstddef>
+#include <string_view>
+
+namespace quenbrix::platform {
+
+// Number of online processors; 1 when the system cannot tell.
+unsigned long online_processor_count();
+
+// Process id of the calling process.
+int current_process_id();
+
+// Longest thread name the kernel keeps, in bytes (without the terminator).
+inline constexpr std::size_t kKernelThreadNameMax = 15;
+
+// Gives the calling thread the kernel name `name`, cut to its first
+// kKernelThreadNameMax bytes (what /proc/self/task/*/comm shows).
+void set_current_thread_name(std::string_view name);
+
+}  // namespace quenbrix::platform
