@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <pthread.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/file_read.hpp"
+#include "platform/os_error.hpp"
+#include "platform/rename.hpp"
+#include "platform/thread.hpp"
+#include "platform/utf8.hpp"
+
+using namespace quenbrix::platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh scratch folder per test, removed afterwards.
+class Scratch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qb-platform-XXXXXX";
+        dir_ = mkdtemp(pattern);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    void write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+    }
+    std::string read(const std::string& name) const {
+        std::string out;
+        EXPECT_EQ(read_whole_file(path(name), out), 0);
+        return out;
+    }
+    fs::path dir_;
+};
+
+}  // namespace
+
+struct Utf8Case {
+    std::string bytes;
+    std::size_t valid_up_to;
+    int error_len;  // 0: valid input; -1: ends inside a sequence
+};
+
+class Utf8Validation : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8Validation, ReportsWhereAndHowItFails) {
+    const Utf8Case& c = GetParam();
+    const auto error = validate_utf8(c.bytes);
+    if (c.error_len == 0) {
+        EXPECT_FALSE(error);
+        return;
+    }
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->valid_up_to, c.valid_up_to);
+    if (c.error_len < 0) {
+        EXPECT_FALSE(error->error_len);
+    } else {
+        ASSERT_TRUE(error->error_len);
+        EXPECT_EQ(*error->error_len, c.error_len);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Platform, Utf8Validation,
+    ::testing::Values(Utf8Case{"", 0, 0}, Utf8Case{"plain ascii text, longer than eight bytes", 0, 0},
+                      Utf8Case{"\xEF\xBB\xBF" "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", 0, 0},
+                      Utf8Case{"hello\xFF", 5, 1}, Utf8Case{"ab\xE2\x82", 2, -1},
+                      Utf8Case{"0123456789\x80", 10, 1}, Utf8Case{"\xC0\xAF", 0, 1},        // overlong
+                      Utf8Case{"\xE0\x80\x80", 0, 1}, Utf8Case{"\xED\xA0\x80", 0, 1},       // surrogate
+                      Utf8Case{"\xF4\x90\x80\x80", 0, 1}, Utf8Case{"\xF5\x80", 0, 1},       // above U+10FFFF
+                      Utf8Case{"x\xE2\x82z", 1, 2}, Utf8Case{"\xF0\x9F\x98z", 0, 3},
+                      Utf8Case{"\xF0\x9F", 0, -1}, Utf8Case{std::string("a\0b", 3), 0, 0}));
+
+TEST(Platform, LossyDecodingReplacesEachBadSequence) {
+    EXPECT_EQ(utf8_lossy("a\xFF" "b\xE2\x82" "c\xE2\x82"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xEF\xBF\xBD");
+    EXPECT_EQ(utf8_lossy("caf\xC3\xA9"), "caf\xC3\xA9");
+}
+
+TEST(Platform, OsErrorText) {
+    EXPECT_EQ(os_error_text(ENOENT), "No such file or directory (os error 2)");
+    EXPECT_EQ(os_error_text(EEXIST), "File exists (os error 17)");
+}
+
+TEST_F(Scratch, ReadsWholeFilesExactly) {
+    std::string big(3 * 1024 * 1024 + 17, 'x');
+    big[12345] = '\n';
+    write("big", big);
+    write("empty", "");
+    write("crlf", "\xEF\xBB\xBF" "a\r\nb");
+    EXPECT_EQ(read("big"), big);
+    EXPECT_EQ(read("empty"), "");
+    EXPECT_EQ(read("crlf"), "\xEF\xBB\xBF" "a\r\nb");
+    // Files whose size the system does not report in advance.
+    std::string proc;
+    ASSERT_EQ(read_whole_file("/proc/self/status", proc), 0);
+    EXPECT_NE(proc.find("Name:"), std::string::npos);
+}
+
+TEST_F(Scratch, ReadFailuresGiveTheErrorNumber) {
+    std::string out;
+    EXPECT_EQ(read_whole_file(path("missing"), out), ENOENT);
+    EXPECT_EQ(read_whole_file(dir_.string(), out), EISDIR);
+    EXPECT_EQ(read_whole_file(std::string("a\0b", 3), out), kPathHasNul);
+}
+
+TEST_F(Scratch, RenameNeverReplaces) {
+    write("a", "A");
+    write("b", "B");
+    fs::create_directory(path("empty-dir"));
+    EXPECT_EQ(rename_noreplace(path("a").c_str(), path("b").c_str()), EEXIST);
+    EXPECT_EQ(rename_noreplace(path("a").c_str(), path("empty-dir").c_str()), EEXIST);
+    EXPECT_EQ(read("a"), "A");
+    EXPECT_EQ(read("b"), "B");
+    EXPECT_EQ(rename_noreplace(path("missing").c_str(), path("c").c_str()), ENOENT);
+    EXPECT_EQ(rename_noreplace(path("a").c_str(), path("c").c_str()), 0);
+    EXPECT_FALSE(fs::exists(path("a")));
+    EXPECT_EQ(read("c"), "A");
+}
+
+TEST(Platform, ThreadNameKeepsTheFirstFifteenBytes) {
+    std::string seen;
+    std::thread([&] {
+        set_current_thread_name("quenbrix-parse-12");
+        char buffer[64] = {};
+        pthread_getname_np(pthread_self(), buffer, sizeof buffer);
+        seen = buffer;
+    }).join();
+    EXPECT_EQ(seen, "quenbrix-parse-");
+    EXPECT_GE(online_processor_count(), 1u);
+    EXPECT_EQ(current_process_id(), getpid());
+}
