@@ -27,9 +27,10 @@ enum class GeneralCategory : std::uint8_t {
 // above U+10FFFF.
 GeneralCategory general_category(char32_t cp);
 
-// Appends the full lower-case mapping of `text` (UTF-8, assumed valid) to
-// `out`: multi-character mappings (U+0130 -> "i\u0307") and the final-sigma
-// rule (U+03A3 becomes U+03C2 at the end of a word) included.
+// Appends the full lower-case mapping of `text` (UTF-8) to `out`:
+// multi-character mappings (U+0130 -> "i\u0307") and the final-sigma rule
+// (U+03A3 becomes U+03C2 at the end of a word) included. A malformed byte is
+// written as U+FFFD, so the output is always valid UTF-8.
 void append_lower(std::string& out, std::string_view text);
 std::string to_lower(std::string_view text);
 
@@ -43,7 +44,10 @@ char32_t simple_fold(char32_t cp);
 std::span<const char32_t> fold_class(char32_t cp);
 
 // UTF-8 helpers. decode_utf8 reads one code point of valid UTF-8 at `pos`
-// and advances `pos` past it; encode_utf8 appends one code point.
+// and advances `pos` past it; a malformed or truncated sequence (or `pos` at
+// the end) yields U+FFFD and advances by one byte at most, never reading past
+// the text. encode_utf8 appends one code point (U+FFFD for a surrogate or a
+// value above U+10FFFF).
 char32_t decode_utf8(std::string_view text, std::size_t& pos);
 void encode_utf8(std::string& out, char32_t cp);
 

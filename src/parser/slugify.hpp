@@ -1,0 +1,19 @@
+// Heading slugs: the fragment under which links address a heading.
+#ifndef QUENBRIX_PARSER_SLUGIFY_HPP_
+#define QUENBRIX_PARSER_SLUGIFY_HPP_
+
+#include <string>
+#include <string_view>
+
+namespace quenbrix::parser {
+
+// The slug of `text` (UTF-8): the text lower-cased with full Unicode
+// lower-casing, each U+0020 and U+002D turned into "-", letters, marks,
+// decimal and letter numbers, connector punctuation and the circled and
+// squared Latin letters kept, everything else dropped. Nothing is trimmed or
+// collapsed. Pure; safe to call from any thread.
+std::string slugify_text(std::string_view text);
+
+}  // namespace quenbrix::parser
+
+#endif  // QUENBRIX_PARSER_SLUGIFY_HPP_

@@ -1,0 +1,81 @@
+// Full lower-casing: the lower-case mapping of every code point, with the
+// multi-character mappings and the final-sigma rule.
+#include "unicode/tables.hpp"
+#include "unicode/unicode.hpp"
+
+namespace quenbrix::unicode {
+
+namespace {
+
+constexpr char32_t kCapitalSigma = 0x03A3;
+constexpr char32_t kSmallSigma = 0x03C3;
+constexpr char32_t kFinalSigma = 0x03C2;
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Whether a cased character follows `pos` with only case-ignorable characters
+// in between. The scan stops at the first character that is not
+// case-ignorable (or is cased), so over a whole text the scans stay linear:
+// the next capital sigma, itself cased, ends the previous one's scan.
+bool cased_follows(std::string_view text, std::size_t pos) {
+  while (pos < text.size()) {
+    const std::uint8_t flags = detail::case_record(decode_utf8(text, pos)).flags;
+    if (flags & detail::kCased) return true;
+    if (!(flags & detail::kCaseIgnorable)) return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+void append_lower(std::string& out, std::string_view text) {
+  out.reserve(out.size() + text.size());
+  // True when the text so far ends with a cased character followed by zero or
+  // more case-ignorable ones: the "preceded" half of the final-sigma rule.
+  bool after_cased = false;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0x80) {
+      if (byte >= 'A' && byte <= 'Z') {
+        out.push_back(static_cast<char>(byte + 32));
+        after_cased = true;
+      } else {
+        out.push_back(static_cast<char>(byte));
+        if (byte >= 'a' && byte <= 'z') {
+          after_cased = true;
+        } else if (!(detail::case_record(byte).flags & detail::kCaseIgnorable)) {
+          after_cased = false;
+        }
+      }
+      ++pos;
+      continue;
+    }
+    const std::size_t start = pos;
+    const char32_t cp = decode_utf8(text, pos);
+    const detail::CaseRecord& rec = detail::case_record(cp);
+    if (cp == kCapitalSigma) {
+      encode_utf8(out, after_cased && !cased_follows(text, pos) ? kFinalSigma : kSmallSigma);
+    } else if (rec.flags & detail::kMultiLower) {
+      out.append(detail::kSpecialLower[rec.lower]);
+    } else if (rec.lower != 0 || cp == kReplacement) {
+      // A malformed byte decodes to U+FFFD and is written as such, so the
+      // output is always valid UTF-8.
+      encode_utf8(out, static_cast<char32_t>(static_cast<std::int32_t>(cp) + rec.lower));
+    } else {
+      out.append(text.data() + start, pos - start);
+    }
+    if (rec.flags & detail::kCased) {
+      after_cased = true;
+    } else if (!(rec.flags & detail::kCaseIgnorable)) {
+      after_cased = false;
+    }
+  }
+}
+
+std::string to_lower(std::string_view text) {
+  std::string out;
+  append_lower(out, text);
+  return out;
+}
+
+}  // namespace quenbrix::unicode
