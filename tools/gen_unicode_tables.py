@@ -127,7 +127,7 @@ def build(data):
     records = [(0, 0, 0, 0)]
     record_ix = {records[0]: 0}
     case = [0] * (MAX_CP + 1)
-    for cp in set(lower) | set(fold) | cased | ignorable:
+    for cp in sorted(set(lower) | set(fold) | cased | ignorable):
         flags = (FLAG_CASED if cp in cased else 0) | (
             FLAG_CASE_IGNORABLE if cp in ignorable else 0)
         low = 0
