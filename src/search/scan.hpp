@@ -1,0 +1,50 @@
+// Byte scans of the literal search: the fingerprint scan that yields match
+// candidates, and counts of newlines and characters. Each has an AVX2 and an
+// SSSE3/SSE2 form chosen once by a run-time CPU check, and a portable form.
+#ifndef QUENBRIX_SEARCH_SCAN_HPP_
+#define QUENBRIX_SEARCH_SCAN_HPP_
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quenbrix::search {
+
+// A set of byte strings of `width` bytes (1 to 3), split into up to eight
+// buckets. Byte k of a candidate is looked up by its low and high nibble in
+// lo[k] and hi[k]; each entry holds one bit per bucket that has some string
+// with a byte of that nibble at index k. A position is a candidate when one
+// bucket bit survives the AND of all 2 * width lookups. Candidates are a
+// superset of the positions where a string of the set starts.
+struct Fingerprint {
+  // Each table is 16 entries stored twice, for the two 128-bit lanes of AVX2.
+  alignas(32) std::uint8_t lo[3][32] = {};
+  alignas(32) std::uint8_t hi[3][32] = {};
+  unsigned width = 0;
+
+  void add(const std::uint8_t* bytes, unsigned bucket);
+  bool accepts(const std::uint8_t* p) const;  // reads `width` bytes
+};
+
+enum class ScanLevel { portable, ssse3, avx2 };
+
+// The best level the running CPU supports (checked once).
+ScanLevel best_scan_level();
+
+// First candidate position c in [p, end) with c + width <= end, or end.
+const std::uint8_t* find_candidate(const Fingerprint& fp, const std::uint8_t* p,
+                                   const std::uint8_t* end);
+const std::uint8_t* find_candidate_at(ScanLevel level, const Fingerprint& fp,
+                                      const std::uint8_t* p, const std::uint8_t* end);
+
+// Number of "\n" bytes in [p, p + n).
+std::size_t count_newlines(const std::uint8_t* p, std::size_t n);
+std::size_t count_newlines_at(ScanLevel level, const std::uint8_t* p, std::size_t n);
+
+// Number of characters in [p, p + n) of valid UTF-8: the bytes that are not
+// continuation bytes (0x80 to 0xBF).
+std::size_t count_chars(const std::uint8_t* p, std::size_t n);
+std::size_t count_chars_at(ScanLevel level, const std::uint8_t* p, std::size_t n);
+
+}  // namespace quenbrix::search
+
+#endif  // QUENBRIX_SEARCH_SCAN_HPP_

@@ -1,0 +1,101 @@
+// The vector forms of the fingerprint scan and the byte counts agree with the
+// portable form at every start offset and length (tails included).
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "search/scan.hpp"
+
+namespace qs = quenbrix::search;
+
+namespace {
+
+std::vector<qs::ScanLevel> supported_levels() {
+  std::vector<qs::ScanLevel> levels = {qs::ScanLevel::portable};
+  if (qs::best_scan_level() != qs::ScanLevel::portable) levels.push_back(qs::ScanLevel::ssse3);
+  if (qs::best_scan_level() == qs::ScanLevel::avx2) levels.push_back(qs::ScanLevel::avx2);
+  return levels;
+}
+
+std::vector<std::uint8_t> random_bytes(std::mt19937& rng, std::size_t n) {
+  // A small alphabet so that fingerprints hit often, with "\n", a NUL byte
+  // and bytes of multi-byte UTF-8 forms.
+  static const std::uint8_t alphabet[] = {'a', 'A', 'b', 'k', 'K', '\n', 0, 0xC3, 0x9F, 0xE2, 0x84, 0xAA};
+  std::vector<std::uint8_t> out(n);
+  for (auto& b : out) b = alphabet[rng() % std::size(alphabet)];
+  return out;
+}
+
+TEST(Scan, FingerprintLevelsAgree) {
+  std::mt19937 rng(7);
+  for (unsigned width = 1; width <= 3; ++width) {
+    for (int set = 0; set < 20; ++set) {
+      qs::Fingerprint fp;
+      fp.width = width;
+      for (unsigned bucket = 0; bucket < 1 + rng() % 8; ++bucket) {
+        const auto s = random_bytes(rng, width);
+        fp.add(s.data(), bucket);
+      }
+      const auto data = random_bytes(rng, 150);
+      for (std::size_t from = 0; from <= data.size(); from += 1 + rng() % 5) {
+        for (std::size_t to = from; to <= data.size(); to += 1 + rng() % 9) {
+          const auto* begin = data.data() + from;
+          const auto* end = data.data() + to;
+          const auto* expected = qs::find_candidate_at(qs::ScanLevel::portable, fp, begin, end);
+          // The portable form is the definition: the first accepted position.
+          const std::uint8_t* naive = end;
+          for (const auto* p = begin; p + width <= end; ++p) {
+            if (fp.accepts(p)) {
+              naive = p;
+              break;
+            }
+          }
+          ASSERT_EQ(expected, naive);
+          for (const auto level : supported_levels()) {
+            ASSERT_EQ(qs::find_candidate_at(level, fp, begin, end), expected)
+                << "level " << static_cast<int>(level) << " width " << width << " [" << from
+                << ", " << to << ")";
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(Scan, FingerprintIsExactForDistinctBytes) {
+  // {t, T} {h, H} {e, E}: every combination, and nothing else.
+  qs::Fingerprint fp;
+  fp.width = 3;
+  for (const char* s : {"the", "thE", "tHe", "tHE", "The", "ThE", "THe", "THE"}) {
+    fp.add(reinterpret_cast<const std::uint8_t*>(s), 0);
+  }
+  const std::string text = "tha thE Uhe sHE THe";
+  const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
+  std::vector<std::size_t> found;
+  for (const auto* at = p; (at = qs::find_candidate(fp, at, p + text.size())) != p + text.size(); ++at) {
+    found.push_back(static_cast<std::size_t>(at - p));
+  }
+  EXPECT_EQ(found, (std::vector<std::size_t>{4, 16}));
+}
+
+TEST(Scan, CountsAgree) {
+  std::mt19937 rng(11);
+  const auto data = random_bytes(rng, 300);
+  for (std::size_t from = 0; from < data.size(); from += 1 + rng() % 7) {
+    for (std::size_t n = 0; from + n <= data.size(); n += 1 + rng() % 11) {
+      std::size_t newlines = 0;
+      std::size_t chars = 0;
+      for (std::size_t i = from; i < from + n; ++i) {
+        newlines += data[i] == '\n';
+        chars += (data[i] & 0xC0) != 0x80;
+      }
+      for (const auto level : supported_levels()) {
+        ASSERT_EQ(qs::count_newlines_at(level, data.data() + from, n), newlines);
+        ASSERT_EQ(qs::count_chars_at(level, data.data() + from, n), chars);
+      }
+    }
+  }
+}
+
+}  // namespace
