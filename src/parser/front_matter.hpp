@@ -1,0 +1,30 @@
+// The front matter of a note: a first line "---", any lines, then a line
+// "---" or "..." (a final "\r" allowed on each delimiter line).
+#ifndef QUENBRIX_PARSER_FRONT_MATTER_HPP_
+#define QUENBRIX_PARSER_FRONT_MATTER_HPP_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "parser/byte_ranges.hpp"
+
+namespace quenbrix::parser {
+
+struct FrontMatter {
+  // The lines between the delimiter lines, without the line break that ends
+  // the last of them.
+  std::string body;
+  // From 0 to the start of the line after the closing delimiter line (or the
+  // text's end when that line is the last).
+  ByteRange range;
+};
+
+std::optional<FrontMatter> find_front_matter(std::string_view text,
+                                             const std::vector<std::uint64_t>& line_starts);
+
+}  // namespace quenbrix::parser
+
+#endif  // QUENBRIX_PARSER_FRONT_MATTER_HPP_

@@ -1,0 +1,82 @@
+#include "parser/heading_text.hpp"
+
+#include <algorithm>
+
+#include "parser/patterns.hpp"
+#include "parser/text_scan.hpp"
+
+namespace quenbrix::parser {
+
+OpenHeading::OpenHeading(const LineIndex& index, std::uint64_t start_offset, std::uint8_t lvl)
+    : start(start_offset), level(lvl), first_line(line_of(index, start_offset)) {
+  recorded_starts.push_back(start_offset);
+}
+
+void OpenHeading::record(const LineIndex& index, std::uint64_t offset) {
+  const std::uint64_t line = line_of(index, offset);
+  if (line < first_line) return;
+  const std::uint64_t slot = line - first_line;
+  if (slot >= recorded_starts.size()) recorded_starts.resize(slot + 1, kNoRecordedStart);
+  recorded_starts[slot] = std::min(recorded_starts[slot], offset);
+}
+
+namespace {
+
+std::string atx_text(std::string_view line, std::size_t h, std::uint8_t level) {
+  if (line.size() - h < level) return {};
+  if (h + level < line.size() && is_continuation_byte(line[h + level])) return {};
+  std::string_view rest = line.substr(h + level);
+  while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+  re2::StringPiece m;
+  if (closing_heading_re().Match(rest, 0, rest.size(), re2::RE2::UNANCHORED, &m, 1)) {
+    // The pattern ends with "$", so the match is a suffix of `rest`.
+    rest = rest.substr(0, static_cast<std::size_t>(m.data() - rest.data()));
+  }
+  return std::string(trim_white_space_end(rest));
+}
+
+std::string setext_text(std::string_view source, const LineIndex& index,
+                        const OpenHeading& heading, std::uint64_t end, std::size_t col) {
+  const std::uint64_t last = end == 0 ? 0 : std::min<std::uint64_t>(end - 1, source.size());
+  const std::uint64_t underline = line_of(index, last);
+  const std::uint64_t first = heading.first_line;
+  if (first >= underline) return {};
+  std::string joined;
+  for (std::uint64_t j = first; j < underline; ++j) {
+    const std::uint64_t line_start = index.line_starts[j];
+    const std::string_view content = line_content(index, source, j);
+    const std::uint64_t slot = j - first;
+    std::size_t s;  // relative to the line start
+    if (slot < heading.recorded_starts.size() &&
+        heading.recorded_starts[slot] != kNoRecordedStart) {
+      s = heading.recorded_starts[slot] - line_start;
+    } else {
+      const std::size_t limit = std::min(col, content.size());
+      s = limit;
+      for (std::size_t i = 0; i < limit; ++i) {
+        const char c = content[i];
+        if (c != ' ' && c != '\t' && c != '>') { s = 0; break; }
+      }
+    }
+    s = std::min(s, content.size());
+    while (s > 0 && content[s - 1] == '\\') --s;
+    if (j != first) joined.push_back('\n');
+    joined.append(content.substr(s));
+  }
+  return std::string(trim_white_space(joined));
+}
+
+}  // namespace
+
+std::string heading_text(std::string_view source, const LineIndex& index,
+                         const OpenHeading& heading, std::uint64_t end) {
+  const std::uint64_t l0 = heading.first_line;
+  const std::string_view line = line_content(index, source, l0);
+  const std::size_t col = heading.start - index.line_starts[l0];
+  std::size_t p = std::min(col, line.size());
+  while (p < line.size() && line[p] == ' ') ++p;
+  if (p < line.size() && line[p] == '#') return atx_text(line, p, heading.level);
+  return setext_text(source, index, heading, end, col);
+}
+
+}  // namespace quenbrix::parser

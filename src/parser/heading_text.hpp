@@ -1,0 +1,38 @@
+// The text of a heading, cut from the source as written: the ATX rule when
+// the heading's first line begins with "#" (after spaces), the setext rule
+// otherwise.
+#ifndef QUENBRIX_PARSER_HEADING_TEXT_HPP_
+#define QUENBRIX_PARSER_HEADING_TEXT_HPP_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "parser/line_index.hpp"
+
+namespace quenbrix::parser {
+
+inline constexpr std::uint64_t kNoRecordedStart = static_cast<std::uint64_t>(-1);
+
+// One open heading of the walk: its range, level, and for each of its lines
+// (from the line of `start` on) the smallest start of an event that began on
+// it, or kNoRecordedStart.
+struct OpenHeading {
+  std::uint64_t start = 0;
+  std::uint8_t level = 1;
+  std::uint64_t first_line = 0;
+  std::vector<std::uint64_t> recorded_starts;
+
+  OpenHeading(const LineIndex& index, std::uint64_t start_offset, std::uint8_t lvl);
+  // Lowers the recorded start of the line holding `offset` to `offset`.
+  void record(const LineIndex& index, std::uint64_t offset);
+};
+
+// The heading's text; `end` is the end offset of the heading element.
+std::string heading_text(std::string_view source, const LineIndex& index,
+                         const OpenHeading& heading, std::uint64_t end);
+
+}  // namespace quenbrix::parser
+
+#endif  // QUENBRIX_PARSER_HEADING_TEXT_HPP_

@@ -1,0 +1,70 @@
+#include "parser/line_facts.hpp"
+
+#include "parser/patterns.hpp"
+#include "parser/text_scan.hpp"
+
+namespace quenbrix::parser {
+
+bool TagMatches::next() {
+  if (pos_ > masked_.size()) return false;
+  re2::StringPiece groups[2];
+  if (!tag_re().Match(masked_, pos_, masked_.size(), re2::RE2::UNANCHORED, groups, 2)) {
+    pos_ = masked_.size() + 1;
+    return false;
+  }
+  label_ = std::string_view(groups[1].data(), groups[1].size());
+  // A match always holds at least "#" and one label character, so the next
+  // search starts strictly later.
+  pos_ = static_cast<std::size_t>(groups[0].data() + groups[0].size() - masked_.data());
+  return true;
+}
+
+std::vector<std::string> tag_labels(std::string_view masked) {
+  std::vector<std::string> out;
+  TagMatches m(masked);
+  while (m.next()) out.emplace_back(m.label());
+  return out;
+}
+
+std::vector<TagPosition> tag_label_positions(std::string_view masked, std::string_view source,
+                                             const LineIndex& index) {
+  std::vector<TagPosition> out;
+  TagMatches m(masked);
+  while (m.next()) {
+    out.push_back(TagPosition{std::string(m.label()),
+                              position_at(index, source, m.label_offset()).offset});
+  }
+  return out;
+}
+
+void scan_block_ids_and_footnotes(std::string_view masked, std::string_view source,
+                                  const LineIndex& index, std::vector<BlockId>& block_ids,
+                                  std::vector<Footnote>& footnotes) {
+  // Every line holding "[^" also holds "^", so visiting the lines that hold
+  // a "^" visits every candidate line exactly once.
+  std::size_t p = 0;
+  for (;;) {
+    const std::size_t caret = find_byte(masked, '^', p);
+    if (caret == kNotFound) break;
+    const std::uint64_t i = line_of(index, caret);
+    const std::uint64_t s = index.line_starts[i];
+    const std::string_view line = line_content(index, masked, i);
+    p = i + 1 < index.line_count() ? index.line_starts[i + 1] : masked.size();
+
+    re2::StringPiece groups[3];
+    if (block_id_re().Match(line, 0, line.size(), re2::RE2::UNANCHORED, groups, 2)) {
+      const std::uint64_t at = s + static_cast<std::uint64_t>(groups[1].data() - line.data());
+      block_ids.push_back(BlockId{std::string(groups[1].data(), groups[1].size()),
+                                  position_at(index, source, at)});
+    }
+    if (find_in(line, "[^", 0) != kNotFound &&
+        footnote_re().Match(line, 0, line.size(), re2::RE2::ANCHOR_START, groups, 3)) {
+      const std::string_view body(groups[2].data(), groups[2].size());
+      footnotes.push_back(Footnote{std::string(groups[1].data(), groups[1].size()),
+                                   std::string(trim_white_space(body)),
+                                   position_at(index, source, s)});
+    }
+  }
+}
+
+}  // namespace quenbrix::parser

@@ -1,0 +1,50 @@
+// Facts found by pattern over the masked text: tags, block ids and
+// footnotes. Matching reads the masked text; positions are taken against the
+// source, which has the same length and line breaks.
+#ifndef QUENBRIX_PARSER_LINE_FACTS_HPP_
+#define QUENBRIX_PARSER_LINE_FACTS_HPP_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "parser/line_index.hpp"
+#include "parser/parser.hpp"
+
+namespace quenbrix::parser {
+
+// Iterates over the tag matches of a masked text from left to right without
+// overlap.
+class TagMatches {
+ public:
+  explicit TagMatches(std::string_view masked) : masked_(masked) {}
+  // Advances to the next match; false at the end.
+  bool next();
+  // The current match's label and the byte offset of its first character.
+  std::string_view label() const { return label_; }
+  std::uint64_t label_offset() const {
+    return static_cast<std::uint64_t>(label_.data() - masked_.data());
+  }
+
+ private:
+  std::string_view masked_;
+  std::size_t pos_ = 0;
+  std::string_view label_;
+};
+
+// Every tag label of the masked text, in order, repeats kept.
+std::vector<std::string> tag_labels(std::string_view masked);
+
+// Every tag with the code-point offset of its label in the source.
+std::vector<TagPosition> tag_label_positions(std::string_view masked, std::string_view source,
+                                             const LineIndex& index);
+
+// Block ids and footnotes, line by line; only lines holding "^" are matched.
+void scan_block_ids_and_footnotes(std::string_view masked, std::string_view source,
+                                  const LineIndex& index, std::vector<BlockId>& block_ids,
+                                  std::vector<Footnote>& footnotes);
+
+}  // namespace quenbrix::parser
+
+#endif  // QUENBRIX_PARSER_LINE_FACTS_HPP_

@@ -1,0 +1,53 @@
+#include "parser/line_index.hpp"
+
+#include <algorithm>
+
+#include "parser/text_scan.hpp"
+
+namespace quenbrix::parser {
+
+LineIndex build_line_index(std::string_view text) {
+  LineIndex index;
+  index.line_starts.push_back(0);
+  index.line_char_starts.push_back(0);
+  std::uint64_t chars = 0;
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      index.line_starts.push_back(i + 1);
+      index.line_char_starts.push_back(chars + 1);
+    }
+    chars += is_continuation_byte(c) ? 0 : 1;
+  }
+  return index;
+}
+
+std::uint64_t line_of(const LineIndex& index, std::uint64_t offset) {
+  auto it = std::upper_bound(index.line_starts.begin(), index.line_starts.end(), offset);
+  return static_cast<std::uint64_t>(it - index.line_starts.begin()) - 1;
+}
+
+SourcePosition position_at(const LineIndex& index, std::string_view text,
+                           std::uint64_t offset) {
+  if (offset > text.size() ||
+      (offset < text.size() && is_continuation_byte(text[offset]))) {
+    invariant_failure("source position offset lies on a character boundary of the text");
+  }
+  const std::uint64_t k = line_of(index, offset);
+  const std::uint64_t s = index.line_starts[k];
+  const std::uint64_t c = count_code_points(text.substr(s, offset - s));
+  return SourcePosition{k + 1, c + 1, index.line_char_starts[k] + c};
+}
+
+std::string_view line_content(const LineIndex& index, std::string_view text,
+                              std::uint64_t i) {
+  const std::uint64_t start = index.line_starts[i];
+  std::uint64_t end = i + 1 < index.line_starts.size() ? index.line_starts[i + 1]
+                                                       : text.size();
+  if (end > start && text[end - 1] == '\n') --end;
+  if (end > start && text[end - 1] == '\r') --end;
+  return text.substr(start, end - start);
+}
+
+}  // namespace quenbrix::parser

@@ -1,0 +1,41 @@
+// The line index of a note: byte offsets to (line, column, offset) positions
+// counted in code points. Only "\n" ends a line; a "\r" is an ordinary
+// character of its line.
+#ifndef QUENBRIX_PARSER_LINE_INDEX_HPP_
+#define QUENBRIX_PARSER_LINE_INDEX_HPP_
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "parser/parser.hpp"
+
+namespace quenbrix::parser {
+
+// Both lists have line_count() entries: the number of "\n" bytes plus one.
+struct LineIndex {
+  std::vector<std::uint64_t> line_starts;       // 0, then just after every "\n"
+  std::vector<std::uint64_t> line_char_starts;  // code points before each start
+  std::uint64_t line_count() const { return line_starts.size(); }
+};
+
+// One linear pass over the text.
+LineIndex build_line_index(std::string_view text);
+
+// The 0-based line holding byte `offset` (bisection over the line starts).
+std::uint64_t line_of(const LineIndex& index, std::uint64_t offset);
+
+// Position of the byte `offset` of `text` (the text the index was built
+// from). The offset must be at most the text's length and on a character
+// boundary; anything else is an invariant failure.
+SourcePosition position_at(const LineIndex& index, std::string_view text,
+                           std::uint64_t offset);
+
+// Line i of `text` without its final "\n" and then without one final "\r".
+// `text` is the indexed text or one of the same length and line breaks.
+std::string_view line_content(const LineIndex& index, std::string_view text,
+                              std::uint64_t i);
+
+}  // namespace quenbrix::parser
+
+#endif  // QUENBRIX_PARSER_LINE_INDEX_HPP_

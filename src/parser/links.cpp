@@ -1,0 +1,128 @@
+#include "parser/links.hpp"
+
+#include <algorithm>
+
+#include "parser/text_scan.hpp"
+
+namespace quenbrix::parser {
+
+namespace {
+
+// Number of backslash bytes immediately before `pos`.
+std::size_t backslashes_before(std::string_view text, std::size_t pos) {
+  std::size_t n = 0;
+  while (pos > n && text[pos - n - 1] == '\\') ++n;
+  return n;
+}
+
+std::optional<std::string> non_empty(std::string_view s) {
+  if (s.empty()) return std::nullopt;
+  return std::string(s);
+}
+
+bool is_ascii_alpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::vector<KeyedLink> scan_wiki_links(std::string_view source, const ExcludedRanges& excluded,
+                                       const LineIndex& index) {
+  std::vector<KeyedLink> out;
+  std::size_t p = 0;
+  for (;;) {
+    const std::size_t o = find_in(source, "[[", p);
+    if (o == kNotFound) break;
+    std::size_t line_end = find_byte(source, '\n', o + 2);
+    if (line_end == kNotFound) line_end = source.size();
+    const std::size_t close_at = find_in(source, "]]", o + 2, line_end);
+    if (close_at == kNotFound) {
+      p = o + 2;
+      continue;
+    }
+    const std::string_view inner = source.substr(o + 2, close_at - (o + 2));
+    const std::size_t close = close_at + 2;
+    p = close;
+
+    bool embed = false;
+    std::size_t start = o;
+    if (o > 0 && source[o - 1] == '!' && backslashes_before(source, o - 1) % 2 == 0) {
+      embed = true;
+      start = o - 1;
+    }
+    if (backslashes_before(source, start) % 2 == 1) continue;
+    if (excluded.contains(start)) continue;
+    if (inner.find(']') != std::string_view::npos) continue;
+
+    const std::size_t bar = inner.find('|');
+    const std::string_view left = bar == std::string_view::npos ? inner : inner.substr(0, bar);
+    const std::string_view alias =
+        bar == std::string_view::npos ? std::string_view() : inner.substr(bar + 1);
+    const std::size_t hash = left.find('#');
+    const std::string_view target_part =
+        hash == std::string_view::npos ? left : left.substr(0, hash);
+    const std::string_view fragment =
+        hash == std::string_view::npos ? std::string_view() : left.substr(hash + 1);
+
+    NoteLink link;
+    link.raw.assign(source.substr(start, close - start));
+    link.kind = embed ? "embed" : "wiki";
+    link.target.reserve(target_part.size());
+    for (char c : target_part) {
+      if (c != '\\') link.target.push_back(c);
+    }
+    link.fragment = non_empty(fragment);
+    link.alias = non_empty(alias);
+    link.position = position_at(index, source, start);
+    out.emplace_back(start, std::move(link));
+  }
+  return out;
+}
+
+bool has_url_scheme(std::string_view url) {
+  const std::size_t colon = url.find(':');
+  if (colon == std::string_view::npos || colon == 0) return false;
+  if (!is_ascii_alpha(url[0])) return false;
+  for (std::size_t i = 1; i < colon; ++i) {
+    const char c = url[i];
+    if (!is_ascii_alpha(c) && !is_ascii_digit(c) && c != '+' && c != '-' && c != '.') {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<KeyedLink> md_link_from_candidate(const LinkCandidate& candidate,
+                                                std::string_view source,
+                                                const ExcludedRanges& excluded,
+                                                const LineIndex& index) {
+  if (!(candidate.start < candidate.end && candidate.end <= source.size())) return std::nullopt;
+  if (excluded.contains(candidate.start)) return std::nullopt;
+  const std::string_view url = candidate.url;
+  if (url.starts_with("//")) return std::nullopt;
+  if (has_url_scheme(url)) return std::nullopt;
+
+  NoteLink link;
+  const std::size_t hash = url.find('#');
+  if (hash == std::string_view::npos) {
+    link.target.assign(url);
+  } else {
+    link.target.assign(url.substr(0, hash));
+    link.fragment = non_empty(url.substr(hash + 1));
+  }
+  link.alias = non_empty(candidate.text);
+  link.raw.assign(source.substr(candidate.start, candidate.end - candidate.start));
+  link.kind = "md";
+  link.position = position_at(index, source, candidate.start);
+  return KeyedLink{candidate.start, std::move(link)};
+}
+
+std::vector<NoteLink> sort_links_by_offset(std::vector<KeyedLink> links) {
+  std::stable_sort(links.begin(), links.end(),
+                   [](const KeyedLink& a, const KeyedLink& b) { return a.first < b.first; });
+  std::vector<NoteLink> out;
+  out.reserve(links.size());
+  for (KeyedLink& l : links) out.push_back(std::move(l.second));
+  return out;
+}
+
+}  // namespace quenbrix::parser

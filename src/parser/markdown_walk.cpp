@@ -1,0 +1,108 @@
+#include "parser/markdown_walk.hpp"
+
+#include <optional>
+
+#include "markdown/markdown.hpp"
+#include "parser/heading_text.hpp"
+
+namespace quenbrix::parser {
+
+namespace md = quenbrix::markdown;
+
+namespace {
+
+struct OpenLink {
+  std::string url;
+  std::string text;
+  std::uint64_t start = 0;
+};
+
+struct OpenBlock {
+  std::uint64_t start = 0;
+  bool open = false;
+};
+
+}  // namespace
+
+MarkdownScan markdown_walk(std::string_view parse_text, std::string_view source,
+                           const LineIndex& index, bool collect_ranges,
+                           bool collect_facts) {
+  MarkdownScan scan;
+  md::Parser parser(parse_text, md::Options::notes());
+  md::Event ev;
+  std::optional<OpenHeading> heading;
+  std::optional<OpenLink> link;
+  OpenBlock code_block;
+  OpenBlock metadata_block;
+
+  while (parser.next(ev)) {
+    const bool is_start = ev.kind == md::EventKind::Start;
+    const bool is_end = ev.kind == md::EventKind::End;
+
+    if (collect_facts && heading && ev.start < ev.end &&
+        !(is_end && ev.tag == md::Tag::Heading)) {
+      heading->record(index, ev.start);
+    }
+
+    switch (ev.kind) {
+      case md::EventKind::Start:
+      case md::EventKind::End:
+        switch (ev.tag) {
+          case md::Tag::Heading:
+            if (!collect_facts) break;
+            if (is_start) {
+              heading.emplace(index, ev.start, ev.level);
+            } else if (heading) {
+              scan.headings.push_back(HeadingCandidate{
+                  heading_text(source, index, *heading, ev.end), heading->first_line,
+                  heading->level});
+              heading.reset();
+            }
+            break;
+          case md::Tag::CodeBlock:
+          case md::Tag::MetadataBlock: {
+            if (!collect_ranges) break;
+            OpenBlock& block = ev.tag == md::Tag::CodeBlock ? code_block : metadata_block;
+            if (is_start) {
+              block = OpenBlock{ev.start, true};
+            } else if (block.open) {
+              scan.ranges.push_back(ByteRange{block.start, ev.end});
+              block.open = false;
+            }
+            break;
+          }
+          case md::Tag::Link:
+            if (!collect_facts) break;
+            if (is_start) {
+              if (ev.link_type == md::LinkType::Inline && !link) {
+                link.emplace(OpenLink{std::string(ev.dest), std::string(), ev.start});
+              }
+            } else if (link && link->start == ev.start) {
+              scan.links.push_back(LinkCandidate{std::move(link->url),
+                                                 std::move(link->text), link->start, ev.end});
+              link.reset();
+            }
+            break;
+          default:
+            break;
+        }
+        break;
+      case md::EventKind::Code:
+        if (collect_ranges) scan.ranges.push_back(ByteRange{ev.start, ev.end});
+        if (collect_facts && link) link->text.append(ev.text);
+        break;
+      case md::EventKind::Text:
+        if (collect_facts && link) link->text.append(ev.text);
+        break;
+      case md::EventKind::SoftBreak:
+      case md::EventKind::HardBreak:
+        if (collect_facts && link) link->text.push_back(' ');
+        break;
+      default:
+        break;
+    }
+  }
+  return scan;
+}
+
+}  // namespace quenbrix::parser

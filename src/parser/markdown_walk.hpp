@@ -1,0 +1,48 @@
+// The one place where the note parser looks at Markdown structure: a walk
+// over the Markdown engine's events that collects code and metadata ranges,
+// heading candidates and inline-link candidates.
+#ifndef QUENBRIX_PARSER_MARKDOWN_WALK_HPP_
+#define QUENBRIX_PARSER_MARKDOWN_WALK_HPP_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "parser/byte_ranges.hpp"
+#include "parser/line_index.hpp"
+
+namespace quenbrix::parser {
+
+struct HeadingCandidate {
+  std::string text;         // raw source text of the heading, markers removed
+  std::uint64_t line = 0;   // 0-based line of the heading's first byte
+  std::uint8_t level = 1;
+  friend bool operator==(const HeadingCandidate&, const HeadingCandidate&) = default;
+};
+
+struct LinkCandidate {
+  std::string url;          // destination as the engine processed it
+  std::string text;         // text, code text, breaks as " ", image alt text
+  std::uint64_t start = 0;  // the link's "["
+  std::uint64_t end = 0;    // just after its ")"
+  friend bool operator==(const LinkCandidate&, const LinkCandidate&) = default;
+};
+
+struct MarkdownScan {
+  std::vector<ByteRange> ranges;            // code spans, code and metadata blocks
+  std::vector<HeadingCandidate> headings;   // document order
+  std::vector<LinkCandidate> links;         // document order, inline links only
+};
+
+// Walks the Markdown engine's events over `parse_text` (the source, or the
+// source with display math blanked: same length and line starts). Heading
+// text is always cut from `source`. With collect_ranges false `ranges` stays
+// empty; with collect_facts false `headings` and `links` stay empty.
+MarkdownScan markdown_walk(std::string_view parse_text, std::string_view source,
+                           const LineIndex& index, bool collect_ranges,
+                           bool collect_facts);
+
+}  // namespace quenbrix::parser
+
+#endif  // QUENBRIX_PARSER_MARKDOWN_WALK_HPP_

@@ -1,0 +1,98 @@
+#include "parser/math_mask.hpp"
+
+#include "parser/text_scan.hpp"
+
+namespace quenbrix::parser {
+
+namespace {
+
+// Whether some line of content [from, to) that both follows and is ended by
+// a "\n" of the content is empty or holds only spaces, tabs and "\r".
+bool has_inner_blank_line(std::string_view text, std::size_t from, std::size_t to) {
+  std::size_t nl = find_byte(text, '\n', from, to);
+  while (nl != kNotFound) {
+    const std::size_t next = find_byte(text, '\n', nl + 1, to);
+    if (next == kNotFound) return false;
+    bool blank = true;
+    for (std::size_t i = nl + 1; i < next; ++i) {
+      const char c = text[i];
+      if (c != ' ' && c != '\t' && c != '\r') { blank = false; break; }
+    }
+    if (blank) return true;
+    nl = next;
+  }
+  return false;
+}
+
+std::vector<ByteRange> pair_display_math(std::string_view masked) {
+  std::vector<std::size_t> markers;
+  for (std::size_t p = find_in(masked, "$$", 0); p != kNotFound;
+       p = find_in(masked, "$$", p + 2)) {
+    markers.push_back(p);
+  }
+  std::vector<ByteRange> display;
+  const std::size_t n = markers.size();
+  const bool check_blank_lines = n % 2 == 1;
+  std::size_t i = 0;
+  while (i + 1 < n) {
+    const std::size_t a = markers[i];
+    const std::size_t b = markers[i + 1];
+    if (check_blank_lines && has_inner_blank_line(masked, a + 2, b)) {
+      i += 1;
+      continue;
+    }
+    display.push_back(ByteRange{a, b + 2});
+    i += 2;
+  }
+  return display;
+}
+
+}  // namespace
+
+MaskedSource mask_math(std::string_view source, std::optional<ByteRange> front_matter,
+                       std::vector<ByteRange> walk_ranges) {
+  if (front_matter) walk_ranges.push_back(*front_matter);
+  ExcludedRanges merged = merge_ranges(std::move(walk_ranges));
+
+  MaskedSource out;
+  out.masked.assign(source);
+  mask_ranges_in_place(out.masked, merged.ranges);
+  out.display_math = pair_display_math(out.masked);
+
+  std::string& masked = out.masked;
+  std::vector<ByteRange> spans;
+  // "$$" spans: consecutive markers from left to right, no blank-line rule.
+  for (std::size_t p = 0;;) {
+    const std::size_t a = find_in(masked, "$$", p);
+    if (a == kNotFound) break;
+    const std::size_t b = find_in(masked, "$$", a + 2);
+    if (b == kNotFound) break;
+    spans.push_back(ByteRange{a, b + 2});
+    mask_ranges_in_place(masked, {spans.back()});
+    p = b + 2;
+  }
+  // "$" spans: two dollars on one line, not adjacent.
+  for (std::size_t p = 0;;) {
+    const std::size_t r = find_byte(masked, '$', p);
+    if (r == kNotFound) break;
+    std::size_t e = find_byte(masked, '\n', r + 1);
+    if (e == kNotFound) e = masked.size();
+    const std::size_t c = find_byte(masked, '$', r + 1, e);
+    if (c == kNotFound) {
+      p = r + 1;
+    } else if (c == r + 1) {
+      p = r + 2;
+    } else {
+      spans.push_back(ByteRange{r, c + 1});
+      mask_ranges_in_place(masked, {spans.back()});
+      p = c + 1;
+    }
+  }
+
+  std::vector<ByteRange> all = std::move(merged.ranges);
+  all.insert(all.end(), spans.begin(), spans.end());
+  out.excluded = merge_ranges(std::move(all));
+  return out;
+}
+
+}  // namespace quenbrix::parser

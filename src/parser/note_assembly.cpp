@@ -1,0 +1,63 @@
+#include "parser/note_assembly.hpp"
+
+#include "parser/line_facts.hpp"
+#include "parser/links.hpp"
+
+namespace quenbrix::parser {
+
+std::vector<std::uint64_t> section_end_lines(const std::vector<HeadingCandidate>& headings,
+                                             std::uint64_t line_count) {
+  std::vector<std::uint64_t> ends(headings.size(), line_count);
+  std::vector<std::size_t> stack;
+  for (std::size_t i = 0; i < headings.size(); ++i) {
+    while (!stack.empty() && headings[stack.back()].level >= headings[i].level) {
+      ends[stack.back()] = headings[i].line;
+      stack.pop_back();
+    }
+    stack.push_back(i);
+  }
+  return ends;
+}
+
+std::string unique_heading_slug(std::string_view text, std::unordered_set<std::string>& taken) {
+  const std::string base = slugify_text(text);
+  std::string candidate = base;
+  for (std::uint64_t n = 1; taken.count(candidate) != 0; ++n) {
+    candidate = base + "-" + std::to_string(n);
+  }
+  taken.insert(candidate);
+  return candidate;
+}
+
+NoteFacts assemble_note(std::string_view source, const LineIndex& index,
+                        std::optional<FrontMatter> front, const MaskedSource& masked,
+                        MarkdownScan facts) {
+  NoteFacts out;
+
+  const std::vector<std::uint64_t> ends = section_end_lines(facts.headings, index.line_count());
+  std::unordered_set<std::string> taken;
+  out.headings.reserve(facts.headings.size());
+  for (std::size_t i = 0; i < facts.headings.size(); ++i) {
+    HeadingCandidate& h = facts.headings[i];
+    if (!out.title && h.level == 1) out.title = h.text;
+    std::string slug = unique_heading_slug(h.text, taken);
+    out.headings.push_back(Heading{h.level, std::move(h.text), std::move(slug), h.line, ends[i]});
+  }
+
+  out.tags = tag_labels(masked.masked);
+
+  std::vector<KeyedLink> links = scan_wiki_links(source, masked.excluded, index);
+  for (const LinkCandidate& c : facts.links) {
+    if (auto link = md_link_from_candidate(c, source, masked.excluded, index)) {
+      links.push_back(std::move(*link));
+    }
+  }
+  out.links = sort_links_by_offset(std::move(links));
+
+  scan_block_ids_and_footnotes(masked.masked, source, index, out.block_ids, out.footnotes);
+
+  if (front) out.front_matter = std::move(front->body);
+  return out;
+}
+
+}  // namespace quenbrix::parser

@@ -1,0 +1,38 @@
+// Assembly of a note's facts from its parts: section ends and unique slugs
+// of the headings, the title, tags, links, block ids and footnotes.
+#ifndef QUENBRIX_PARSER_NOTE_ASSEMBLY_HPP_
+#define QUENBRIX_PARSER_NOTE_ASSEMBLY_HPP_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "parser/front_matter.hpp"
+#include "parser/line_index.hpp"
+#include "parser/markdown_walk.hpp"
+#include "parser/math_mask.hpp"
+#include "parser/parser.hpp"
+
+namespace quenbrix::parser {
+
+// The end line of each heading: the line of the next heading of the same or
+// a higher level (smaller number), or `line_count`.
+std::vector<std::uint64_t> section_end_lines(const std::vector<HeadingCandidate>& headings,
+                                             std::uint64_t line_count);
+
+// The slug of `text`, made unique against `taken` by "-1", "-2", ... and
+// added to it.
+std::string unique_heading_slug(std::string_view text, std::unordered_set<std::string>& taken);
+
+// The facts of a note from its line index, front matter, masked text and the
+// walk that supplied the heading and link candidates.
+NoteFacts assemble_note(std::string_view source, const LineIndex& index,
+                        std::optional<FrontMatter> front, const MaskedSource& masked,
+                        MarkdownScan facts);
+
+}  // namespace quenbrix::parser
+
+#endif  // QUENBRIX_PARSER_NOTE_ASSEMBLY_HPP_

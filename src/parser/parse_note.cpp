@@ -1,0 +1,49 @@
+#include "parser/front_matter.hpp"
+#include "parser/line_facts.hpp"
+#include "parser/line_index.hpp"
+#include "parser/markdown_walk.hpp"
+#include "parser/math_mask.hpp"
+#include "parser/note_assembly.hpp"
+#include "parser/parser.hpp"
+#include "parser/text_scan.hpp"
+
+namespace quenbrix::parser {
+
+namespace {
+
+std::optional<ByteRange> range_of(const std::optional<FrontMatter>& front) {
+  if (!front) return std::nullopt;
+  return front->range;
+}
+
+}  // namespace
+
+NoteFacts parse_note(std::string_view source) {
+  const LineIndex index = build_line_index(source);
+  std::optional<FrontMatter> front = find_front_matter(source, index.line_starts);
+  // Display math can hide headings and links: with "$$" anywhere, the facts
+  // come from a second walk over the source with display math blanked.
+  const bool dollars = find_in(source, "$$", 0) != kNotFound;
+  MarkdownScan first = markdown_walk(source, source, index, true, !dollars);
+  const MaskedSource masked = mask_math(source, range_of(front), std::move(first.ranges));
+  if (!dollars) return assemble_note(source, index, std::move(front), masked, std::move(first));
+
+  MarkdownScan second;
+  if (masked.display_math.empty()) {
+    second = markdown_walk(source, source, index, false, true);
+  } else {
+    const std::string blanked = mask_ranges(source, masked.display_math);
+    second = markdown_walk(blanked, source, index, false, true);
+  }
+  return assemble_note(source, index, std::move(front), masked, std::move(second));
+}
+
+std::vector<TagPosition> tag_positions(std::string_view source) {
+  const LineIndex index = build_line_index(source);
+  const std::optional<FrontMatter> front = find_front_matter(source, index.line_starts);
+  MarkdownScan scan = markdown_walk(source, source, index, true, false);
+  const MaskedSource masked = mask_math(source, range_of(front), std::move(scan.ranges));
+  return tag_label_positions(masked.masked, source, index);
+}
+
+}  // namespace quenbrix::parser

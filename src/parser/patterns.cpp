@@ -1,0 +1,61 @@
+#include "parser/patterns.hpp"
+
+#include <memory>
+
+#include "parser/text_scan.hpp"
+
+namespace quenbrix::parser {
+
+namespace {
+
+// Compiles `pattern` with leftmost-first semantics and checks that it has at
+// least `groups` capture groups; a failure is an invariant failure carrying
+// the matching message.
+std::unique_ptr<const re2::RE2> compile(const char* pattern, int groups,
+                                        const char* invalid_message,
+                                        const char* const* group_messages) {
+  re2::RE2::Options options;
+  options.set_longest_match(false);
+  options.set_log_errors(false);
+  auto re = std::make_unique<const re2::RE2>(pattern, options);
+  if (!re->ok()) invariant_failure(invalid_message);
+  for (int g = 0; g < groups; ++g) {
+    if (re->NumberOfCapturingGroups() < g + 1) invariant_failure(group_messages[g]);
+  }
+  return re;
+}
+
+}  // namespace
+
+const re2::RE2& tag_re() {
+  static const char* const groups[] = {"tag regex has a label capture"};
+  static const std::unique_ptr<const re2::RE2> re =
+      compile(R"((?m)(?:^|[[:space:]])#([A-Za-z_][A-Za-z0-9_/-]*))", 1,
+              "tag regex is valid", groups);
+  return *re;
+}
+
+const re2::RE2& block_id_re() {
+  static const char* const groups[] = {"block regex has an anchor capture"};
+  static const std::unique_ptr<const re2::RE2> re =
+      compile(R"((?:^|[[:space:]])\^([A-Za-z0-9-]+)[[:space:]]*$)", 1,
+              "block regex is valid", groups);
+  return *re;
+}
+
+const re2::RE2& footnote_re() {
+  static const char* const groups[] = {"footnote regex has a label capture",
+                                       "footnote regex has a body capture"};
+  static const std::unique_ptr<const re2::RE2> re =
+      compile(R"(^ {0,3}\[\^([^\]]+)\]:[[:space:]]?(.*)$)", 2,
+              "footnote regex is valid", groups);
+  return *re;
+}
+
+const re2::RE2& closing_heading_re() {
+  static const std::unique_ptr<const re2::RE2> re =
+      compile(R"([ \t]+#+[ \t]*$)", 0, "closing heading regex is valid", nullptr);
+  return *re;
+}
+
+}  // namespace quenbrix::parser

@@ -1,0 +1,24 @@
+// The parser's four regular expressions, each compiled once per process on
+// first use (thread-safe) and shared read-only by every thread. Matching is
+// leftmost-first; "[[:space:]]" is the ASCII class (tab, "\n", "\v", "\f",
+// "\r", space); "^" and "$" match at the ends of the searched text only,
+// except that TAG_RE's "(?m)" lets "^" match after every "\n".
+#ifndef QUENBRIX_PARSER_PATTERNS_HPP_
+#define QUENBRIX_PARSER_PATTERNS_HPP_
+
+#include <re2/re2.h>
+
+namespace quenbrix::parser {
+
+// "#label" at a line start or after ASCII white space; group 1 the label.
+const re2::RE2& tag_re();
+// "^anchor" at the end of a line (blanks after it allowed); group 1 the anchor.
+const re2::RE2& block_id_re();
+// "[^label]: body" with at most three spaces before it; groups label, body.
+const re2::RE2& footnote_re();
+// The closing run of "#" of an ATX heading with the blanks around it.
+const re2::RE2& closing_heading_re();
+
+}  // namespace quenbrix::parser
+
+#endif  // QUENBRIX_PARSER_PATTERNS_HPP_

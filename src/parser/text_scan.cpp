@@ -1,0 +1,89 @@
+#include "parser/text_scan.hpp"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace quenbrix::parser {
+
+void invariant_failure(const char* message) { throw std::logic_error(message); }
+
+std::size_t find_in(std::string_view text, std::string_view needle,
+                    std::size_t from, std::size_t to) {
+  if (to > text.size()) to = text.size();
+  if (from >= to || to - from < needle.size() || needle.empty()) return kNotFound;
+  const void* hit = ::memmem(text.data() + from, to - from, needle.data(), needle.size());
+  if (hit == nullptr) return kNotFound;
+  return static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+}
+
+std::size_t find_byte(std::string_view text, char c, std::size_t from,
+                      std::size_t to) {
+  if (to > text.size()) to = text.size();
+  if (from >= to) return kNotFound;
+  const void* hit = std::memchr(text.data() + from, static_cast<unsigned char>(c), to - from);
+  if (hit == nullptr) return kNotFound;
+  return static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+}
+
+std::size_t count_code_points(std::string_view text) {
+  std::size_t n = 0;
+  for (char c : text) n += is_continuation_byte(c) ? 0 : 1;
+  return n;
+}
+
+namespace {
+
+bool is_white_space(char32_t cp) {
+  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 ||
+         cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 ||
+         cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000;
+}
+
+// Decodes the code point of valid UTF-8 starting at `pos`; sets `len`.
+char32_t decode_at(std::string_view text, std::size_t pos, std::size_t& len) {
+  auto b = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  unsigned char lead = b(pos);
+  if (lead < 0x80) { len = 1; return lead; }
+  if (lead < 0xE0 && pos + 1 < text.size()) {
+    len = 2;
+    return (char32_t(lead & 0x1F) << 6) | (b(pos + 1) & 0x3F);
+  }
+  if (lead < 0xF0 && pos + 2 < text.size()) {
+    len = 3;
+    return (char32_t(lead & 0x0F) << 12) | (char32_t(b(pos + 1) & 0x3F) << 6) |
+           (b(pos + 2) & 0x3F);
+  }
+  if (pos + 3 < text.size()) {
+    len = 4;
+    return (char32_t(lead & 0x07) << 18) | (char32_t(b(pos + 1) & 0x3F) << 12) |
+           (char32_t(b(pos + 2) & 0x3F) << 6) | (b(pos + 3) & 0x3F);
+  }
+  len = 1;
+  return 0xFFFD;
+}
+
+}  // namespace
+
+std::string_view trim_white_space_end(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0) {
+    std::size_t start = end - 1;
+    while (start > 0 && is_continuation_byte(text[start])) --start;
+    std::size_t len = 0;
+    if (!is_white_space(decode_at(text, start, len))) break;
+    end = start;
+  }
+  return text.substr(0, end);
+}
+
+std::string_view trim_white_space(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t len = 0;
+    if (!is_white_space(decode_at(text, start, len))) break;
+    start += len;
+  }
+  return trim_white_space_end(text.substr(start));
+}
+
+}  // namespace quenbrix::parser
