@@ -1,0 +1,184 @@
+// Recognisers for raw HTML: tags, comments, processing instructions,
+// declarations, CDATA sections, and the start and end conditions of HTML
+// blocks.
+#include <cstring>
+
+#include "markdown/internal.hpp"
+
+namespace quenbrix::markdown::detail {
+
+namespace {
+
+bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::size_t skip_ws(std::string_view s, std::size_t i) {
+  while (i < s.size() && is_ws(s[i])) ++i;
+  return i;
+}
+
+// Tag name at s[i]; returns the index after it or 0.
+std::size_t scan_tag_name(std::string_view s, std::size_t i) {
+  if (i >= s.size() || !is_alpha(s[i])) return 0;
+  ++i;
+  while (i < s.size() && (is_alnum(s[i]) || s[i] == '-')) ++i;
+  return i;
+}
+
+std::size_t scan_open_tag(std::string_view s) {
+  std::size_t i = scan_tag_name(s, 1);
+  if (!i) return 0;
+  std::size_t n = s.size();
+  for (;;) {
+    std::size_t j = skip_ws(s, i);
+    if (j >= n) return 0;
+    if (s[j] == '>') return j + 1;
+    if (s[j] == '/') return (j + 1 < n && s[j + 1] == '>') ? j + 2 : 0;
+    if (j == i) return 0;  // attributes need white space before them
+    char c = s[j];
+    if (!(is_alpha(c) || c == '_' || c == ':')) return 0;
+    ++j;
+    while (j < n && (is_alnum(s[j]) || s[j] == '_' || s[j] == '.' || s[j] == ':' || s[j] == '-')) ++j;
+    i = j;
+    std::size_t k = skip_ws(s, j);
+    if (k < n && s[k] == '=') {
+      k = skip_ws(s, k + 1);
+      if (k >= n) return 0;
+      char q = s[k];
+      if (q == '"' || q == '\'') {
+        std::size_t e = s.find(q, k + 1);
+        if (e == std::string_view::npos) return 0;
+        i = e + 1;
+      } else {
+        std::size_t e = k;
+        while (e < n && !is_ws(s[e]) && !std::strchr("\"'=<>`", s[e])) ++e;
+        if (e == k) return 0;
+        i = e;
+      }
+    }
+  }
+}
+
+std::size_t scan_closing_tag(std::string_view s) {
+  if (s.size() < 3 || s[1] != '/') return 0;
+  std::size_t i = scan_tag_name(s, 2);
+  if (!i) return 0;
+  i = skip_ws(s, i);
+  return (i < s.size() && s[i] == '>') ? i + 1 : 0;
+}
+
+bool starts_with_ci(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (lower(s[i]) != prefix[i]) return false;
+  return true;
+}
+
+bool contains_ci(std::string_view s, std::string_view needle) {
+  if (s.size() < needle.size()) return false;
+  for (std::size_t i = 0; i + needle.size() <= s.size(); ++i)
+    if (starts_with_ci(s.substr(i), needle)) return true;
+  return false;
+}
+
+const char* const kBlockTags[] = {
+    "address", "article", "aside", "base", "basefont", "blockquote", "body", "caption", "center", "col",
+    "colgroup", "dd", "details", "dialog", "dir", "div", "dl", "dt", "fieldset", "figcaption", "figure",
+    "footer", "form", "frame", "frameset", "h1", "h2", "h3", "h4", "h5", "h6", "head", "header", "hr",
+    "html", "iframe", "legend", "li", "link", "main", "menu", "menuitem", "nav", "noframes", "ol",
+    "optgroup", "option", "p", "param", "search", "section", "summary", "table", "tbody", "td", "tfoot",
+    "th", "thead", "title", "tr", "track", "ul"};
+
+}  // namespace
+
+std::size_t scan_html_tag(std::string_view s) {
+  if (s.size() < 2 || s[0] != '<') return 0;
+  return s[1] == '/' ? scan_closing_tag(s) : scan_open_tag(s);
+}
+
+std::size_t scan_inline_html(std::string_view s) {
+  std::size_t n = s.size();
+  if (n < 3 || s[0] != '<') return 0;
+  char c = s[1];
+  if (is_alpha(c)) return scan_open_tag(s);
+  if (c == '/') return scan_closing_tag(s);
+  if (c == '?') {
+    std::size_t e = s.find("?>", 2);
+    return e == std::string_view::npos ? 0 : e + 2;
+  }
+  if (c != '!') return 0;
+  if (s.substr(0, 4) == "<!--") {
+    if (s.substr(0, 5) == "<!-->") return 5;
+    if (s.substr(0, 6) == "<!--->") return 6;
+    std::size_t e = s.find("-->", 4);
+    return e == std::string_view::npos ? 0 : e + 3;
+  }
+  if (s.substr(0, 9) == "<![CDATA[") {
+    std::size_t e = s.find("]]>", 9);
+    return e == std::string_view::npos ? 0 : e + 3;
+  }
+  if (is_alpha(s[2])) {
+    std::size_t e = s.find('>', 3);
+    return e == std::string_view::npos ? 0 : e + 1;
+  }
+  return 0;
+}
+
+int html_block_start(std::string_view line, bool can_be_type7) {
+  if (line.size() < 2 || line[0] != '<') return 0;
+  for (const char* tag : {"script", "pre", "style", "textarea"}) {
+    std::size_t len = std::strlen(tag);
+    if (starts_with_ci(line.substr(1), tag)) {
+      std::size_t i = 1 + len;
+      if (i == line.size() || line[i] == ' ' || line[i] == '\t' || line[i] == '>') return 1;
+    }
+  }
+  if (line.substr(0, 4) == "<!--") return 2;
+  if (line[1] == '?') return 3;
+  if (line.substr(0, 9) == "<![CDATA[") return 5;
+  if (line[1] == '!' && line.size() > 2 && is_alpha(line[2])) return 4;
+  std::size_t i = line[1] == '/' ? 2 : 1;
+  std::size_t j = i;
+  while (j < line.size() && is_alnum(line[j])) ++j;
+  if (j > i) {
+    std::string_view name = line.substr(i, j - i);
+    char lowered[16];
+    if (name.size() < sizeof lowered) {
+      for (std::size_t k = 0; k < name.size(); ++k) lowered[k] = lower(name[k]);
+      std::string_view ln(lowered, name.size());
+      for (const char* tag : kBlockTags) {
+        if (ln == tag) {
+          if (j == line.size() || line[j] == ' ' || line[j] == '\t' || line[j] == '>' ||
+              (line[j] == '/' && j + 1 < line.size() && line[j + 1] == '>'))
+            return 6;
+        }
+      }
+    }
+  }
+  if (!can_be_type7) return 0;
+  std::size_t len = scan_html_tag(line);
+  if (!len) return 0;
+  // script, style, pre and textarea open kind 1, never kind 7.
+  for (std::size_t k = len; k < line.size(); ++k)
+    if (!is_space_or_tab(line[k])) return 0;
+  return 7;
+}
+
+bool html_block_end(std::string_view line, int type) {
+  switch (type) {
+    case 1:
+      return contains_ci(line, "</script>") || contains_ci(line, "</pre>") || contains_ci(line, "</style>") ||
+             contains_ci(line, "</textarea>");
+    case 2:
+      return line.find("-->") != std::string_view::npos;
+    case 3:
+      return line.find("?>") != std::string_view::npos;
+    case 4:
+      return line.find('>') != std::string_view::npos;
+    case 5:
+      return line.find("]]>") != std::string_view::npos;
+    default:
+      return false;
+  }
+}
+
+}  // namespace quenbrix::markdown::detail

@@ -1,0 +1,715 @@
+// The inline pass over one leaf block: code spans, emphasis and
+// strikethrough with a delimiter stack, links and images with a bracket
+// stack, autolinks, raw HTML, entities, escapes and line breaks. The text of
+// the block is the block's line segments joined by line feeds; positions in
+// it map back to the input through the segments.
+#include <algorithm>
+#include <cstring>
+
+#include "markdown/internal.hpp"
+#include "markdown/tables.hpp"
+
+namespace quenbrix::markdown::detail {
+
+namespace {
+
+struct Node {
+  EventKind kind;
+  Tag tag = Tag::None;
+  std::uint32_t prev = kNone, next = kNone;
+  std::size_t bs = 0, be = 0;  // range in the block text
+  std::string_view text;
+  std::uint32_t link = kNone;
+};
+
+struct LinkAttr {
+  LinkType type;
+  std::string_view dest;
+  std::string_view title;
+};
+
+struct Delim {
+  std::uint32_t node;
+  char ch;
+  std::uint32_t orig, count;
+  bool can_open, can_close;
+  std::uint32_t prev, next;
+};
+
+struct Bracket {
+  std::uint32_t node;
+  bool image;
+  bool active;
+  std::size_t after;         // text position after "[" or "!["
+  std::uint32_t delim_top;   // top of the delimiter stack when pushed
+};
+
+bool is_special(unsigned char c) {
+  switch (c) {
+    case '\n': case '\\': case '`': case '*': case '_': case '~':
+    case '[': case ']': case '!': case '<': case '&':
+      return true;
+    default:
+      return false;
+  }
+}
+
+class InlineParser {
+ public:
+  InlineParser(Document& doc, const Segment* segs, std::size_t nsegs) : doc_(doc), segs_(segs), nsegs_(nsegs) {}
+
+  void run(std::vector<Event>& out) {
+    build_text();
+    parse();
+    process_emphasis(kNone);
+    emit(out);
+  }
+
+ private:
+  void build_text() {
+    buf_.clear();
+    bstart_.clear();
+    for (std::size_t i = 0; i < nsegs_; ++i) {
+      if (i) buf_.push_back('\n');
+      bstart_.push_back(buf_.size());
+      buf_.append(doc_.src.substr(segs_[i].start, segs_[i].end - segs_[i].start));
+    }
+    n_ = buf_.size();
+    while (n_ > 0 && (buf_[n_ - 1] == ' ' || buf_[n_ - 1] == '\t')) --n_;
+  }
+
+  std::size_t seg_of(std::size_t p) const {
+    if (nsegs_ == 1) return 0;
+    auto it = std::upper_bound(bstart_.begin(), bstart_.end(), p);
+    return std::size_t(it - bstart_.begin()) - 1;
+  }
+  std::size_t map(std::size_t p) const {
+    std::size_t i = seg_of(p);
+    return segs_[i].start + (p - bstart_[i]);
+  }
+  // A view of the input for text [bs, be) that lies within one line.
+  std::string_view src_view(std::size_t bs, std::size_t be) const {
+    return doc_.src.substr(map(bs), be - bs);
+  }
+  // The text [bs, be), as a view of the input when it lies within one line.
+  std::string_view text_of(std::size_t bs, std::size_t be) {
+    if (std::memchr(buf_.data() + bs, '\n', be - bs) == nullptr) return src_view(bs, be);
+    return doc_.arena.store(std::string_view(buf_).substr(bs, be - bs));
+  }
+
+  std::uint32_t append(EventKind kind, std::size_t bs, std::size_t be, std::string_view text = {}) {
+    auto idx = std::uint32_t(nodes_.size());
+    Node nd;
+    nd.kind = kind;
+    nd.bs = bs;
+    nd.be = be;
+    nd.text = text;
+    nd.prev = tail_;
+    if (tail_ != kNone) nodes_[tail_].next = idx;
+    else head_ = idx;
+    tail_ = idx;
+    nodes_.push_back(nd);
+    return idx;
+  }
+  void insert_after(std::uint32_t at, std::uint32_t idx) {
+    Node& a = nodes_[at];
+    nodes_[idx].prev = at;
+    nodes_[idx].next = a.next;
+    if (a.next != kNone) nodes_[a.next].prev = idx;
+    else tail_ = idx;
+    nodes_[at].next = idx;
+  }
+  void insert_before(std::uint32_t at, std::uint32_t idx) {
+    Node& a = nodes_[at];
+    nodes_[idx].next = at;
+    nodes_[idx].prev = a.prev;
+    if (a.prev != kNone) nodes_[a.prev].next = idx;
+    else head_ = idx;
+    nodes_[at].prev = idx;
+  }
+  void remove_node(std::uint32_t idx) {
+    Node& a = nodes_[idx];
+    if (a.prev != kNone) nodes_[a.prev].next = a.next;
+    else head_ = a.next;
+    if (a.next != kNone) nodes_[a.next].prev = a.prev;
+    else tail_ = a.prev;
+  }
+  std::uint32_t new_node(EventKind kind, Tag tag, std::size_t bs, std::size_t be) {
+    Node nd;
+    nd.kind = kind;
+    nd.tag = tag;
+    nd.bs = bs;
+    nd.be = be;
+    nodes_.push_back(nd);
+    return std::uint32_t(nodes_.size() - 1);
+  }
+
+  void add_text(std::size_t bs, std::size_t be) {
+    if (be > bs) append(EventKind::Text, bs, be, src_view(bs, be));
+  }
+
+  void remove_delim(std::uint32_t d) {
+    Delim& x = delims_[d];
+    if (x.prev != kNone) delims_[x.prev].next = x.next;
+    if (x.next != kNone) delims_[x.next].prev = x.prev;
+    if (d == delim_top_) delim_top_ = x.prev;
+  }
+
+  std::uint32_t prev_char(std::size_t p) const {
+    if (p == 0) return '\n';
+    std::size_t q = p - 1;
+    while (q > 0 && (static_cast<unsigned char>(buf_[q]) & 0xC0) == 0x80 && p - q < 4) --q;
+    std::size_t len;
+    return decode_utf8(std::string_view(buf_).substr(0, p), q, &len);
+  }
+  std::uint32_t next_char(std::size_t p) const {
+    if (p >= n_) return '\n';
+    std::size_t len;
+    return decode_utf8(std::string_view(buf_).substr(0, n_), p, &len);
+  }
+
+  static std::size_t skip_spnl(std::string_view s, std::size_t i, std::size_t n) {
+    while (i < n && is_space_or_tab(s[i])) ++i;
+    if (i < n && s[i] == '\n') {
+      ++i;
+      while (i < n && is_space_or_tab(s[i])) ++i;
+    }
+    return i;
+  }
+
+  void parse() {
+    std::string_view s(buf_.data(), n_);
+    std::size_t p = 0;
+    std::size_t text_start = 0;
+    while (p < n_) {
+      auto c = static_cast<unsigned char>(s[p]);
+      if (!is_special(c)) {
+        ++p;
+        continue;
+      }
+      switch (c) {
+        case '\n': {
+          std::size_t sp = p;
+          while (sp > text_start && s[sp - 1] == ' ') --sp;
+          add_text(text_start, sp);
+          if (p - sp >= 2) append(EventKind::HardBreak, sp, p + 1);
+          else append(EventKind::SoftBreak, p, p + 1);
+          ++p;
+          while (p < n_ && is_space_or_tab(s[p])) ++p;
+          text_start = p;
+          continue;
+        }
+        case '\\':
+          if (p + 1 < n_ && s[p + 1] == '\n') {
+            add_text(text_start, p);
+            append(EventKind::HardBreak, p, p + 2);
+            p += 2;
+            while (p < n_ && is_space_or_tab(s[p])) ++p;
+            text_start = p;
+          } else if (p + 1 < n_ && is_ascii_punct(s[p + 1])) {
+            add_text(text_start, p);
+            append(EventKind::Text, p, p + 2, src_view(p + 1, p + 2));
+            p += 2;
+            text_start = p;
+          } else {
+            ++p;
+          }
+          continue;
+        case '`': {
+          std::size_t m = 0;
+          while (p + m < n_ && s[p + m] == '`') ++m;
+          std::size_t close = find_backtick_closer(s, p + m, m);
+          if (close == std::string_view::npos) {
+            p += m;
+            continue;
+          }
+          add_text(text_start, p);
+          code_span(p, m, close);
+          p = close + m;
+          text_start = p;
+          continue;
+        }
+        case '*':
+        case '_':
+        case '~': {
+          if (c == '~' && !doc_.options.strikethrough) {
+            ++p;
+            continue;
+          }
+          add_text(text_start, p);
+          p = delimiter_run(p, char(c));
+          text_start = p;
+          continue;
+        }
+        case '[':
+          add_text(text_start, p);
+          push_bracket(p, 1, false);
+          ++p;
+          text_start = p;
+          continue;
+        case '!':
+          if (p + 1 < n_ && s[p + 1] == '[') {
+            add_text(text_start, p);
+            push_bracket(p, 2, true);
+            p += 2;
+            text_start = p;
+          } else {
+            ++p;
+          }
+          continue;
+        case ']':
+          add_text(text_start, p);
+          p = close_bracket(p);
+          text_start = p;
+          continue;
+        case '<': {
+          pending_ = text_start;
+          std::size_t end = angle(p);
+          if (end) {
+            p = end;
+            text_start = p;
+          } else {
+            ++p;
+          }
+          continue;
+        }
+        case '&': {
+          char tmp[8];
+          std::string_view value;
+          std::size_t len = scan_entity(s.substr(p), tmp, value);
+          if (!len) {
+            ++p;
+            continue;
+          }
+          add_text(text_start, p);
+          if (value.data() == tmp) value = doc_.arena.store(value);
+          append(EventKind::Text, p, p + len, value);
+          p += len;
+          text_start = p;
+          continue;
+        }
+        default:
+          ++p;
+          continue;
+      }
+    }
+    add_text(text_start, n_);
+  }
+
+  // The position of the next run of exactly m backticks at or after `from`.
+  // Remembers the last run of every length seen once the text was scanned
+  // to its end, so that unmatched openers cost nothing after the first.
+  std::size_t find_backtick_closer(std::string_view s, std::size_t from, std::size_t m) {
+    if (scanned_all_ && (m >= last_run_.size() || last_run_[m] == kNoRun || last_run_[m] < from))
+      return std::string_view::npos;
+    std::size_t i = from;
+    while (i < n_) {
+      const void* hit = std::memchr(s.data() + i, '`', n_ - i);
+      if (!hit) break;
+      std::size_t r = std::size_t(static_cast<const char*>(hit) - s.data());
+      std::size_t k = 0;
+      while (r + k < n_ && s[r + k] == '`') ++k;
+      if (k >= last_run_.size()) last_run_.resize(k + 1, kNoRun);
+      last_run_[k] = r;
+      if (k == m) return r;
+      i = r + k;
+    }
+    scanned_all_ = true;
+    return std::string_view::npos;
+  }
+
+  void code_span(std::size_t p, std::size_t m, std::size_t close) {
+    std::size_t cs = p + m, ce = close;
+    std::string_view raw = std::string_view(buf_).substr(cs, ce - cs);
+    bool has_nl = raw.find('\n') != std::string_view::npos;
+    bool strip = raw.size() >= 2 && (raw.front() == ' ' || raw.front() == '\n') &&
+                 (raw.back() == ' ' || raw.back() == '\n') && raw.find_first_not_of(" \n") != std::string_view::npos;
+    if (strip) {
+      ++cs;
+      --ce;
+    }
+    std::string_view text;
+    if (!has_nl) {
+      text = src_view(cs, ce);
+    } else {
+      char* out = doc_.arena.alloc(ce - cs);
+      for (std::size_t i = cs; i < ce; ++i) out[i - cs] = buf_[i] == '\n' ? ' ' : buf_[i];
+      text = std::string_view(out, ce - cs);
+    }
+    append(EventKind::Code, p, close + m, text);
+  }
+
+  std::size_t delimiter_run(std::size_t p, char c) {
+    std::size_t len = 0;
+    while (p + len < n_ && buf_[p + len] == c) ++len;
+    std::uint32_t before = prev_char(p);
+    std::uint32_t after = next_char(p + len);
+    bool ws_before = tables::is_unicode_whitespace(before);
+    bool ws_after = tables::is_unicode_whitespace(after);
+    bool p_before = tables::is_unicode_punctuation(before);
+    bool p_after = tables::is_unicode_punctuation(after);
+    bool left = !ws_after && (!p_after || ws_before || p_before);
+    bool right = !ws_before && (!p_before || ws_after || p_after);
+    bool can_open, can_close;
+    if (c == '_') {
+      can_open = left && (!right || p_before);
+      can_close = right && (!left || p_after);
+    } else {
+      can_open = left;
+      can_close = right;
+    }
+    if (c == '~' && len > 2) can_open = can_close = false;
+    std::uint32_t node = append(EventKind::Text, p, p + len, src_view(p, p + len));
+    if (can_open || can_close) {
+      Delim d{node, c, std::uint32_t(len), std::uint32_t(len), can_open, can_close, delim_top_, kNone};
+      auto idx = std::uint32_t(delims_.size());
+      delims_.push_back(d);
+      if (delim_top_ != kNone) delims_[delim_top_].next = idx;
+      delim_top_ = idx;
+    }
+    return p + len;
+  }
+
+  void push_bracket(std::size_t p, std::size_t len, bool image) {
+    std::uint32_t node = append(EventKind::Text, p, p + len, src_view(p, p + len));
+    brackets_.push_back(Bracket{node, image, true, p + len, delim_top_});
+  }
+
+  // Link label at s[q] == '[': the index of its "]" or npos.
+  std::size_t scan_label(std::string_view s, std::size_t q) const {
+    std::size_t r = q + 1;
+    while (r < n_ && r - q <= 1000) {
+      char c = s[r];
+      if (c == '\\' && r + 1 < n_ && is_ascii_punct(s[r + 1])) {
+        r += 2;
+        continue;
+      }
+      if (c == '[') return std::string_view::npos;
+      if (c == ']') return r;
+      ++r;
+    }
+    return std::string_view::npos;
+  }
+
+  std::string_view decoded(std::size_t bs, std::size_t be) { return unescape(text_of(bs, be), doc_.arena); }
+
+  std::size_t close_bracket(std::size_t p) {
+    std::string_view s(buf_.data(), n_);
+    if (brackets_.empty()) {
+      append(EventKind::Text, p, p + 1, src_view(p, p + 1));
+      return p + 1;
+    }
+    Bracket op = brackets_.back();
+    if (!op.active) {
+      brackets_.pop_back();
+      append(EventKind::Text, p, p + 1, src_view(p, p + 1));
+      return p + 1;
+    }
+    LinkAttr attr{};
+    std::size_t end = 0;
+    bool matched = false;
+    std::size_t q = p + 1;
+    if (q < n_ && s[q] == '(') {
+      std::size_t r = skip_spnl(s, q + 1, n_);
+      std::size_t dest_s = r, dest_e = r;
+      bool ok = true;
+      bool angle_dest = false;
+      if (r < n_ && s[r] != ')') {
+        std::string_view raw;
+        std::size_t rr = r;
+        if (scan_link_dest(s, rr, raw)) {
+          angle_dest = s[r] == '<';
+          dest_s = std::size_t(raw.data() - s.data());
+          dest_e = dest_s + raw.size();
+          r = rr;
+        } else {
+          ok = false;
+        }
+      }
+      if (ok) {
+        std::size_t t = skip_spnl(s, r, n_);
+        std::size_t title_s = 0, title_e = 0;
+        bool has_title = false;
+        if (t > r && t < n_ && s[t] != ')') {
+          std::string_view raw;
+          std::size_t tt = t;
+          if (scan_link_title(s, tt, raw)) {
+            has_title = true;
+            title_s = std::size_t(raw.data() - s.data());
+            title_e = title_s + raw.size();
+            t = skip_spnl(s, tt, n_);
+          }
+        }
+        if (t < n_ && s[t] == ')') {
+          matched = true;
+          end = t + 1;
+          attr.type = LinkType::Inline;
+          attr.dest = dest_e > dest_s ? decoded(dest_s, dest_e) : std::string_view();
+          (void)angle_dest;
+          if (has_title) attr.title = decoded(title_s, title_e);
+        }
+      }
+    }
+    if (!matched) {
+      std::size_t label_s = op.after, label_e = p;
+      end = p + 1;
+      LinkType type = LinkType::Shortcut;
+      bool try_lookup = true;
+      if (q < n_ && s[q] == '[') {
+        std::size_t r = scan_label(s, q);
+        if (r != std::string_view::npos) {
+          if (r > q + 1) {
+            label_s = q + 1;
+            label_e = r;
+            type = LinkType::Reference;
+          } else {
+            type = LinkType::Collapsed;
+          }
+          end = r + 1;
+        }
+      }
+      if (try_lookup && label_e - label_s <= 999 &&
+          normalize_label(std::string_view(buf_).substr(label_s, label_e - label_s), key_)) {
+        auto it = doc_.refs.find(key_);
+        if (it != doc_.refs.end()) {
+          matched = true;
+          attr.type = type;
+          attr.dest = it->second.dest;
+          attr.title = it->second.title;
+        }
+      }
+      if (!matched && doc_.options.footnotes && !op.image && type == LinkType::Shortcut &&
+          p > op.after + 1 && buf_[op.after] == '^' &&
+          normalize_label(std::string_view(buf_).substr(op.after + 1, p - op.after - 1), key_) &&
+          doc_.footnotes.count(key_)) {
+        footnote_reference(op, p);
+        return p + 1;
+      }
+    }
+    if (!matched) {
+      brackets_.pop_back();
+      append(EventKind::Text, p, p + 1, src_view(p, p + 1));
+      return p + 1;
+    }
+    // Turn the opener into the Start node and close the element here.
+    Tag tag = op.image ? Tag::Image : Tag::Link;
+    auto link = std::uint32_t(links_.size());
+    links_.push_back(attr);
+    Node& start = nodes_[op.node];
+    start.kind = EventKind::Start;
+    start.tag = tag;
+    start.be = end;
+    start.text = {};
+    start.link = link;
+    std::uint32_t close = append(EventKind::End, nodes_[op.node].bs, end);
+    nodes_[close].tag = tag;
+    nodes_[close].link = link;
+    process_emphasis(op.delim_top);
+    brackets_.pop_back();
+    if (!op.image) {
+      for (Bracket& b : brackets_)
+        if (!b.image) b.active = false;
+    }
+    return end;
+  }
+
+  void footnote_reference(const Bracket& op, std::size_t p) {
+    Node& nd = nodes_[op.node];
+    nd.kind = EventKind::FootnoteReference;
+    nd.be = p + 1;
+    nd.text = text_of(op.after + 1, p);
+    nd.next = kNone;
+    tail_ = op.node;
+    while (delim_top_ != op.delim_top && delim_top_ != kNone) remove_delim(delim_top_);
+    brackets_.pop_back();
+  }
+
+  // Autolink or raw HTML at s[p] == '<': adds its nodes and returns the
+  // position after it, or 0.
+  std::size_t angle(std::size_t p) {
+    std::string_view s(buf_.data(), n_);
+    std::size_t i = p + 1;
+    // URI autolink: scheme ":" then no white space, "<" or ">".
+    if (i < n_ && is_alpha(s[i])) {
+      std::size_t j = i + 1;
+      while (j < n_ && (is_alnum(s[j]) || s[j] == '+' || s[j] == '.' || s[j] == '-')) ++j;
+      if (j - i >= 2 && j - i <= 32 && j < n_ && s[j] == ':') {
+        std::size_t k = j + 1;
+        while (k < n_ && static_cast<unsigned char>(s[k]) > 0x20 && s[k] != '<' && s[k] != '>') ++k;
+        if (k < n_ && s[k] == '>') {
+          autolink(p, k, LinkType::Autolink);
+          return k + 1;
+        }
+      }
+    }
+    // E-mail autolink.
+    {
+      std::size_t j = i;
+      while (j < n_ && (is_alnum(s[j]) || std::strchr(".!#$%&'*+/=?^_`{|}~-", s[j]) != nullptr) && s[j] != 0) ++j;
+      if (j > i && j < n_ && s[j] == '@') {
+        std::size_t k = j + 1;
+        bool ok = true;
+        for (;;) {
+          std::size_t label = k;
+          while (k < n_ && (is_alnum(s[k]) || s[k] == '-')) ++k;
+          std::size_t len = k - label;
+          if (len == 0 || len > 63 || s[label] == '-' || s[k - 1] == '-') {
+            ok = false;
+            break;
+          }
+          if (k < n_ && s[k] == '.') {
+            ++k;
+            continue;
+          }
+          break;
+        }
+        if (ok && k < n_ && s[k] == '>') {
+          autolink(p, k, LinkType::Email);
+          return k + 1;
+        }
+      }
+    }
+    std::size_t len = scan_inline_html(s.substr(p));
+    if (!len) return 0;
+    flush_pending(p);
+    append(EventKind::InlineHtml, p, p + len, text_of(p, p + len));
+    return p + len;
+  }
+
+  void autolink(std::size_t p, std::size_t k, LinkType type) {
+    flush_pending(p);
+    auto link = std::uint32_t(links_.size());
+    links_.push_back(LinkAttr{type, src_view(p + 1, k), {}});
+    std::uint32_t a = append(EventKind::Start, p, k + 1);
+    nodes_[a].tag = Tag::Link;
+    nodes_[a].link = link;
+    append(EventKind::Text, p + 1, k, src_view(p + 1, k));
+    std::uint32_t b = append(EventKind::End, p, k + 1);
+    nodes_[b].tag = Tag::Link;
+    nodes_[b].link = link;
+  }
+
+  // The text between the last handled construct and p becomes a node.
+  void flush_pending(std::size_t p) { add_text(pending_, p); }
+
+  void process_emphasis(std::uint32_t bottom) {
+    std::uint32_t openers_bottom[3][2][3];
+    for (auto& a : openers_bottom)
+      for (auto& b : a)
+        for (auto& c : b) c = bottom;
+    // First delimiter above `bottom`.
+    std::uint32_t closer = delim_top_;
+    if (closer == bottom) return;
+    while (closer != kNone && delims_[closer].prev != bottom) closer = delims_[closer].prev;
+    while (closer != kNone) {
+      Delim& cl = delims_[closer];
+      if (!cl.can_close) {
+        closer = cl.next;
+        continue;
+      }
+      int ci = cl.ch == '*' ? 0 : cl.ch == '_' ? 1 : 2;
+      std::uint32_t& ob = openers_bottom[ci][cl.can_open ? 1 : 0][cl.orig % 3];
+      std::uint32_t opener = cl.prev;
+      bool found = false;
+      while (opener != kNone && opener != bottom && opener != ob) {
+        Delim& op = delims_[opener];
+        if (op.ch == cl.ch && op.can_open) {
+          if (cl.ch == '~') {
+            found = op.count == cl.count;
+          } else {
+            bool odd = (op.can_close || cl.can_open) && (op.orig + cl.orig) % 3 == 0 &&
+                       !(op.orig % 3 == 0 && cl.orig % 3 == 0);
+            found = !odd;
+          }
+          if (found) break;
+        }
+        opener = op.prev;
+      }
+      if (!found) {
+        ob = cl.prev;
+        std::uint32_t next = cl.next;
+        if (!cl.can_open) remove_delim(closer);
+        closer = next;
+        continue;
+      }
+      Delim& op = delims_[opener];
+      std::uint32_t use = cl.ch == '~' ? cl.count : (cl.count >= 2 && op.count >= 2 ? 2 : 1);
+      Tag tag = cl.ch == '~' ? Tag::Strikethrough : use == 2 ? Tag::Strong : Tag::Emphasis;
+      op.count -= use;
+      cl.count -= use;
+      Node& on = nodes_[op.node];
+      on.be -= use;
+      on.text = on.text.substr(0, on.text.size() - use);
+      Node& cn = nodes_[cl.node];
+      cn.bs += use;
+      cn.text.remove_prefix(use);
+      std::size_t rs = nodes_[op.node].be, re = nodes_[cl.node].bs;
+      std::uint32_t st = new_node(EventKind::Start, tag, rs, re);
+      std::uint32_t en = new_node(EventKind::End, tag, rs, re);
+      insert_after(delims_[opener].node, st);
+      insert_before(delims_[closer].node, en);
+      // Delimiters between opener and closer are plain text now.
+      delims_[opener].next = closer;
+      delims_[closer].prev = opener;
+      if (delims_[opener].count == 0) {
+        remove_node(delims_[opener].node);
+        remove_delim(opener);
+      }
+      if (delims_[closer].count == 0) {
+        remove_node(delims_[closer].node);
+        std::uint32_t next = delims_[closer].next;
+        remove_delim(closer);
+        closer = next;
+      }
+    }
+    while (delim_top_ != bottom && delim_top_ != kNone) remove_delim(delim_top_);
+  }
+
+  void emit(std::vector<Event>& out) {
+    for (std::uint32_t i = head_; i != kNone; i = nodes_[i].next) {
+      const Node& nd = nodes_[i];
+      if (nd.kind == EventKind::Text && nd.text.empty()) continue;
+      Event ev;
+      ev.kind = nd.kind;
+      ev.tag = nd.tag;
+      ev.start = map(nd.bs);
+      ev.end = map(nd.be);
+      ev.text = nd.text;
+      if (nd.link != kNone) {
+        const LinkAttr& a = links_[nd.link];
+        ev.link_type = a.type;
+        ev.dest = a.dest;
+        ev.title = a.title;
+      }
+      out.push_back(ev);
+    }
+  }
+
+  static constexpr std::size_t kNoRun = static_cast<std::size_t>(-1);
+
+  Document& doc_;
+  const Segment* segs_;
+  std::size_t nsegs_;
+  std::string buf_;
+  std::size_t n_ = 0;
+  std::vector<std::size_t> bstart_;
+  std::vector<Node> nodes_;
+  std::uint32_t head_ = kNone, tail_ = kNone;
+  std::vector<LinkAttr> links_;
+  std::vector<Delim> delims_;
+  std::uint32_t delim_top_ = kNone;
+  std::vector<Bracket> brackets_;
+  std::vector<std::size_t> last_run_;
+  bool scanned_all_ = false;
+  std::string key_;
+  std::size_t pending_ = 0;
+};
+
+}  // namespace
+
+void parse_inlines(Document& doc, const Segment* segs, std::size_t nsegs, std::vector<Event>& out) {
+  if (nsegs == 0) return;
+  InlineParser(doc, segs, nsegs).run(out);
+}
+
+}  // namespace quenbrix::markdown::detail

@@ -1,0 +1,159 @@
+// Internal data of the Markdown engine: the block tree built by the block
+// pass, the line segments that leaf blocks own, link reference definitions and
+// an arena for the few strings that must be decoded.
+#ifndef QUENBRIX_MARKDOWN_INTERNAL_HPP_
+#define QUENBRIX_MARKDOWN_INTERNAL_HPP_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "markdown/markdown.hpp"
+
+namespace quenbrix::markdown::detail {
+
+inline constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+// One line's share of a leaf block: the bytes [start, end) of the input
+// (without the line ending), `line_end` just after the line ending, and
+// `pad` spaces that stand for the unused columns of a partly consumed tab.
+struct Segment {
+  std::size_t start;
+  std::size_t end;
+  std::size_t line_end;
+  std::uint32_t pad;
+};
+
+enum class Kind : std::uint8_t {
+  Document,
+  BlockQuote,
+  List,
+  Item,
+  FootnoteDefinition,
+  Paragraph,
+  Heading,
+  ThematicBreak,
+  CodeBlock,
+  HtmlBlock,
+  Table,
+  MetadataBlock,
+};
+
+struct Block {
+  Kind kind = Kind::Document;
+  bool open = true;
+  bool last_line_blank = false;
+  bool last_line_checked = false;
+  bool fenced = false;
+  bool setext = false;
+  bool tight = true;
+  bool ordered = false;
+  bool removed = false;
+  char marker = 0;      // list bullet or ordered delimiter; fence character
+  std::uint8_t level = 0;
+  std::uint8_t html_type = 0;
+  bool info_seen = false;
+  std::uint32_t fence_len = 0;
+  std::uint32_t fence_offset = 0;
+  std::uint32_t marker_offset = 0;
+  std::uint32_t padding = 0;
+  std::uint64_t start_number = 1;
+  std::size_t start_line = 0;
+  std::uint32_t parent = kNone, first_child = kNone, last_child = kNone, next = kNone, prev = kNone;
+  std::size_t start = 0, end = 0;
+  std::uint32_t seg_begin = 0, seg_end = 0;  // leaf lines in Document::segs
+  std::uint32_t align_begin = 0, align_count = 0;  // Table
+  std::string_view info;   // CodeBlock
+  std::string_view label;  // FootnoteDefinition
+};
+
+// Storage for decoded strings; views into it stay valid for its lifetime.
+class Arena {
+ public:
+  std::string_view store(std::string_view s);
+  char* alloc(std::size_t n);
+
+ private:
+  std::vector<std::unique_ptr<char[]>> chunks_;
+  char* cur_ = nullptr;
+  std::size_t left_ = 0;
+};
+
+struct LinkDef {
+  std::string_view dest;
+  std::string_view title;
+};
+
+struct Document {
+  std::string_view src;
+  Options options;
+  std::vector<Block> blocks;
+  std::vector<Segment> segs;
+  std::vector<Alignment> aligns;
+  std::unordered_map<std::string, LinkDef> refs;
+  std::unordered_set<std::string> footnotes;
+  Arena arena;
+};
+
+// Cells of the table row src[s, e): the trimmed [start, end) of each cell.
+void split_table_row(std::string_view src, std::size_t s, std::size_t e,
+                     std::vector<std::pair<std::size_t, std::size_t>>& cells);
+
+// Builds the block tree of `doc.src` (blocks[0] is the document).
+void parse_blocks(Document& doc);
+
+// Appends the inline events of the text made of `segs` (joined by line
+// feeds) to `out`.
+void parse_inlines(Document& doc, const Segment* segs, std::size_t nsegs, std::vector<Event>& out);
+
+// Link label normalisation (case folding, whitespace collapsed); false when
+// the label is blank or too long.
+bool normalize_label(std::string_view label, std::string& out);
+
+// Decodes backslash escapes and entity references of `s`; returns `s`
+// itself when there is nothing to decode.
+std::string_view unescape(std::string_view s, Arena& arena);
+
+// Entity or numeric reference at s[0] == '&': its length (0 if none) and
+// its decoded value in `value` (static storage or `buf`).
+std::size_t scan_entity(std::string_view s, char buf[8], std::string_view& value);
+
+// HTML scanners over s starting at s[0] == '<': the length of the construct
+// or 0.
+std::size_t scan_html_tag(std::string_view s);   // open or closing tag
+std::size_t scan_inline_html(std::string_view s);  // any inline HTML form
+// The HTML block kind (1..7) that a line starting with '<' opens, or 0.
+int html_block_start(std::string_view line, bool can_be_type7);
+bool html_block_end(std::string_view line, int type);
+
+// Link reference definition at the start of s: returns the bytes consumed
+// (ending at a line end) or 0.
+std::size_t parse_link_def(std::string_view s, Document& doc);
+
+// Link destination and title scanners shared by definitions and inline
+// links. They return false when nothing valid is there.
+bool scan_link_dest(std::string_view s, std::size_t& pos, std::string_view& raw);
+bool scan_link_title(std::string_view s, std::size_t& pos, std::string_view& raw);
+
+void encode_utf8(std::uint32_t cp, std::string& out);
+std::size_t encode_utf8(std::uint32_t cp, char* out);
+std::uint32_t decode_utf8(std::string_view s, std::size_t pos, std::size_t* len);
+
+inline bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
+inline bool is_ascii_punct(char c) {
+  return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
+         (c >= 0x7B && c <= 0x7E);
+}
+inline bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+inline bool is_alnum(char c) { return is_alpha(c) || is_digit(c); }
+inline char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+
+}  // namespace quenbrix::markdown::detail
+
+#endif  // QUENBRIX_MARKDOWN_INTERNAL_HPP_

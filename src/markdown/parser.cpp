@@ -1,0 +1,293 @@
+// The pull interface: the block tree is built up front (link reference
+// definitions must be known before any inline content is read); events are
+// then produced one block at a time by an iterative walk over the tree, so
+// nesting depth costs no stack.
+#include <cstring>
+
+#include "markdown/internal.hpp"
+#include "markdown/markdown.hpp"
+
+namespace quenbrix::markdown {
+
+using detail::Block;
+using detail::Kind;
+using detail::kNone;
+using detail::Segment;
+
+namespace {
+
+bool is_container(Kind k) {
+  return k == Kind::Document || k == Kind::BlockQuote || k == Kind::List || k == Kind::Item ||
+         k == Kind::FootnoteDefinition;
+}
+
+Tag tag_of(Kind k) {
+  switch (k) {
+    case Kind::BlockQuote: return Tag::BlockQuote;
+    case Kind::List: return Tag::List;
+    case Kind::Item: return Tag::Item;
+    case Kind::FootnoteDefinition: return Tag::FootnoteDefinition;
+    case Kind::Paragraph: return Tag::Paragraph;
+    case Kind::Heading: return Tag::Heading;
+    case Kind::CodeBlock: return Tag::CodeBlock;
+    case Kind::HtmlBlock: return Tag::HtmlBlock;
+    case Kind::Table: return Tag::Table;
+    case Kind::MetadataBlock: return Tag::MetadataBlock;
+    default: return Tag::None;
+  }
+}
+
+const std::string_view kSpaces = "                ";
+
+}  // namespace
+
+struct Parser::Impl {
+  detail::Document doc;
+  std::vector<Event> buf;
+  std::size_t buf_pos = 0;
+  std::uint32_t cur = 0;
+  bool entering = true;
+  bool done = false;
+  std::vector<std::pair<std::size_t, std::size_t>> cells;
+
+  Event block_event(EventKind kind, const Block& b) {
+    Event ev;
+    ev.kind = kind;
+    ev.tag = tag_of(b.kind);
+    ev.start = b.start;
+    ev.end = b.end < b.start ? b.start : b.end;
+    ev.level = b.level;
+    ev.setext = b.setext;
+    ev.fenced = b.fenced;
+    ev.info = b.info;
+    ev.ordered = b.ordered;
+    ev.start_number = b.start_number;
+    ev.tight = b.tight;
+    if (b.kind == Kind::FootnoteDefinition) ev.text = b.label;
+    return ev;
+  }
+
+  void push(EventKind kind, Tag tag, std::size_t s, std::size_t e, std::string_view text = {}) {
+    Event ev;
+    ev.kind = kind;
+    ev.tag = tag;
+    ev.start = s;
+    ev.end = e;
+    ev.text = text;
+    buf.push_back(ev);
+  }
+
+  // Lines of code, HTML and metadata blocks, each with its line feed.
+  void literal_lines(const Block& b, EventKind kind) {
+    std::string_view src = doc.src;
+    for (std::uint32_t i = b.seg_begin; i < b.seg_end; ++i) {
+      const Segment& s = doc.segs[i];
+      if (s.pad) push(kind, Tag::None, s.start - 1, s.start, kSpaces.substr(0, s.pad));
+      if (s.end < src.size() && src[s.end] == '\n') {
+        push(kind, Tag::None, s.start, s.end + 1, src.substr(s.start, s.end + 1 - s.start));
+      } else {
+        if (s.end > s.start) push(kind, Tag::None, s.start, s.end, src.substr(s.start, s.end - s.start));
+        push(kind, Tag::None, s.end, s.line_end, "\n");
+      }
+    }
+  }
+
+  bool in_tight_item(const Block& b) const {
+    if (b.parent == kNone) return false;
+    const Block& p = doc.blocks[b.parent];
+    return p.kind == Kind::Item && doc.blocks[p.parent].tight;
+  }
+
+  void paragraph(std::uint32_t idx) {
+    const Block& b = doc.blocks[idx];
+    bool tight = in_tight_item(b);
+    Segment first = doc.segs[b.seg_begin];
+    std::size_t nsegs = b.seg_end - b.seg_begin;
+    bool task = false;
+    bool checked = false;
+    if (doc.options.tasklists && b.parent != kNone && doc.blocks[b.parent].kind == Kind::Item &&
+        doc.blocks[b.parent].first_child == idx && first.end - first.start >= 3) {
+      std::string_view t = doc.src.substr(first.start, first.end - first.start);
+      if (t[0] == '[' && t[2] == ']' && (t[1] == ' ' || t[1] == 'x' || t[1] == 'X') &&
+          (t.size() == 3 || detail::is_space_or_tab(t[3]))) {
+        std::size_t rest = 3;
+        while (rest < t.size() && detail::is_space_or_tab(t[rest])) ++rest;
+        if (rest < t.size() || nsegs > 1) {
+          task = true;
+          checked = t[1] != ' ';
+          first.start += rest;
+        }
+      }
+    }
+    Event start = block_event(EventKind::Start, b);
+    if (!tight) buf.push_back(start);
+    if (task) {
+      Event m;
+      m.kind = EventKind::TaskListMarker;
+      m.start = b.start;
+      m.end = b.start + 3;
+      m.checked = checked;
+      buf.push_back(m);
+    }
+    if (task && first.start >= first.end) {
+      detail::parse_inlines(doc, &doc.segs[b.seg_begin + 1], nsegs - 1, buf);
+    } else if (task) {
+      std::vector<Segment> segs(doc.segs.begin() + b.seg_begin, doc.segs.begin() + b.seg_end);
+      segs[0] = first;
+      detail::parse_inlines(doc, segs.data(), segs.size(), buf);
+    } else {
+      detail::parse_inlines(doc, &doc.segs[b.seg_begin], nsegs, buf);
+    }
+    if (!tight) {
+      start.kind = EventKind::End;
+      buf.push_back(start);
+    }
+  }
+
+  void table_row(const Block& b, const Segment& row, bool header) {
+    cells.clear();
+    detail::split_table_row(doc.src, row.start, row.end, cells);
+    for (std::uint32_t c = 0; c < b.align_count; ++c) {
+      std::size_t cs = row.end, ce = row.end;
+      if (c < cells.size()) {
+        cs = cells[c].first;
+        ce = cells[c].second;
+      }
+      Event ev;
+      ev.kind = EventKind::Start;
+      ev.tag = Tag::TableCell;
+      ev.start = cs;
+      ev.end = ce;
+      ev.alignment = doc.aligns[b.align_begin + c];
+      ev.header = header;
+      buf.push_back(ev);
+      if (ce > cs) {
+        Segment seg{cs, ce, ce, 0};
+        detail::parse_inlines(doc, &seg, 1, buf);
+      }
+      ev.kind = EventKind::End;
+      buf.push_back(ev);
+    }
+  }
+
+  void leaf(std::uint32_t idx) {
+    const Block& b = doc.blocks[idx];
+    switch (b.kind) {
+      case Kind::Paragraph:
+        paragraph(idx);
+        return;
+      case Kind::Heading: {
+        Event ev = block_event(EventKind::Start, b);
+        buf.push_back(ev);
+        detail::parse_inlines(doc, &doc.segs[b.seg_begin], b.seg_end - b.seg_begin, buf);
+        ev.kind = EventKind::End;
+        buf.push_back(ev);
+        return;
+      }
+      case Kind::ThematicBreak:
+        push(EventKind::Rule, Tag::None, b.start, b.end);
+        return;
+      case Kind::CodeBlock:
+      case Kind::HtmlBlock:
+      case Kind::MetadataBlock: {
+        Event ev = block_event(EventKind::Start, b);
+        buf.push_back(ev);
+        literal_lines(b, b.kind == Kind::HtmlBlock ? EventKind::Html : EventKind::Text);
+        ev.kind = EventKind::End;
+        buf.push_back(ev);
+        return;
+      }
+      case Kind::Table: {
+        Event table = block_event(EventKind::Start, b);
+        buf.push_back(table);
+        const Segment& head = doc.segs[b.seg_begin];
+        push(EventKind::Start, Tag::TableHead, head.start, head.end);
+        table_row(b, head, true);
+        push(EventKind::End, Tag::TableHead, head.start, head.end);
+        for (std::uint32_t r = b.seg_begin + 1; r < b.seg_end; ++r) {
+          const Segment& row = doc.segs[r];
+          push(EventKind::Start, Tag::TableRow, row.start, row.end);
+          table_row(b, row, false);
+          push(EventKind::End, Tag::TableRow, row.start, row.end);
+        }
+        table.kind = EventKind::End;
+        buf.push_back(table);
+        return;
+      }
+      default:
+        return;
+    }
+  }
+
+  // Produces the events of the next step of the walk into `buf`.
+  void step() {
+    const Block& b = doc.blocks[cur];
+    if (entering) {
+      if (is_container(b.kind)) {
+        if (cur != 0) buf.push_back(block_event(EventKind::Start, b));
+        if (b.first_child != kNone) {
+          cur = b.first_child;
+        } else {
+          entering = false;
+        }
+        return;
+      }
+      leaf(cur);
+      const Block& l = doc.blocks[cur];
+      if (l.next != kNone) {
+        cur = l.next;
+      } else {
+        cur = l.parent;
+        entering = false;
+      }
+      return;
+    }
+    if (cur == 0) {
+      done = true;
+      return;
+    }
+    buf.push_back(block_event(EventKind::End, b));
+    if (b.next != kNone) {
+      cur = b.next;
+      entering = true;
+    } else {
+      cur = b.parent;
+    }
+  }
+
+  // Text with NUL characters gets them replaced by U+FFFD.
+  void replace_nul(Event& ev) {
+    if (ev.text.empty() || !std::memchr(ev.text.data(), 0, ev.text.size())) return;
+    std::string out;
+    for (char c : ev.text) {
+      if (c == 0) out += "\xEF\xBF\xBD";
+      else out.push_back(c);
+    }
+    ev.text = doc.arena.store(out);
+  }
+};
+
+Parser::Parser(std::string_view text, Options options) : impl_(std::make_unique<Impl>()) {
+  impl_->doc.src = text;
+  impl_->doc.options = options;
+  detail::parse_blocks(impl_->doc);
+}
+
+Parser::~Parser() = default;
+
+bool Parser::next(Event& event) {
+  Impl& im = *impl_;
+  while (im.buf_pos >= im.buf.size()) {
+    if (im.done) return false;
+    im.buf.clear();
+    im.buf_pos = 0;
+    im.step();
+  }
+  event = im.buf[im.buf_pos++];
+  if (event.kind == EventKind::Text || event.kind == EventKind::Code || event.kind == EventKind::Html ||
+      event.kind == EventKind::InlineHtml)
+    im.replace_nul(event);
+  return true;
+}
+
+}  // namespace quenbrix::markdown

@@ -1,0 +1,198 @@
+// Byte-level helpers: the arena, UTF-8, entity references, escapes and link
+// label normalisation.
+#include <cstring>
+
+#include "markdown/internal.hpp"
+#include "markdown/tables.hpp"
+
+namespace quenbrix::markdown::detail {
+
+char* Arena::alloc(std::size_t n) {
+  if (n > left_) {
+    std::size_t size = n > 4096 ? n : 4096;
+    chunks_.push_back(std::make_unique<char[]>(size));
+    cur_ = chunks_.back().get();
+    left_ = size;
+  }
+  char* p = cur_;
+  cur_ += n;
+  left_ -= n;
+  return p;
+}
+
+std::string_view Arena::store(std::string_view s) {
+  if (s.empty()) return {};
+  char* p = alloc(s.size());
+  std::memcpy(p, s.data(), s.size());
+  return {p, s.size()};
+}
+
+std::size_t encode_utf8(std::uint32_t cp, char* out) {
+  if (cp < 0x80) {
+    out[0] = char(cp);
+    return 1;
+  }
+  if (cp < 0x800) {
+    out[0] = char(0xC0 | (cp >> 6));
+    out[1] = char(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  if (cp < 0x10000) {
+    out[0] = char(0xE0 | (cp >> 12));
+    out[1] = char(0x80 | ((cp >> 6) & 0x3F));
+    out[2] = char(0x80 | (cp & 0x3F));
+    return 3;
+  }
+  out[0] = char(0xF0 | (cp >> 18));
+  out[1] = char(0x80 | ((cp >> 12) & 0x3F));
+  out[2] = char(0x80 | ((cp >> 6) & 0x3F));
+  out[3] = char(0x80 | (cp & 0x3F));
+  return 4;
+}
+
+void encode_utf8(std::uint32_t cp, std::string& out) {
+  char buf[4];
+  out.append(buf, encode_utf8(cp, buf));
+}
+
+// Decodes one character at s[pos]; invalid bytes decode as U+FFFD of length 1.
+std::uint32_t decode_utf8(std::string_view s, std::size_t pos, std::size_t* len) {
+  auto b = static_cast<unsigned char>(s[pos]);
+  std::size_t n = s.size() - pos;
+  if (b < 0x80) {
+    *len = 1;
+    return b;
+  }
+  int need;
+  std::uint32_t cp;
+  if (b >= 0xC2 && b <= 0xDF) {
+    need = 1;
+    cp = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    need = 2;
+    cp = b & 0x0F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    need = 3;
+    cp = b & 0x07;
+  } else {
+    *len = 1;
+    return 0xFFFD;
+  }
+  if (n < std::size_t(need) + 1) {
+    *len = 1;
+    return 0xFFFD;
+  }
+  for (int i = 1; i <= need; ++i) {
+    auto c = static_cast<unsigned char>(s[pos + i]);
+    if ((c & 0xC0) != 0x80) {
+      *len = 1;
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  *len = need + 1;
+  return cp;
+}
+
+std::size_t scan_entity(std::string_view s, char buf[8], std::string_view& value) {
+  std::size_t n = s.size();
+  if (n < 3 || s[0] != '&') return 0;
+  if (s[1] == '#') {
+    std::size_t i = 2;
+    std::uint32_t cp = 0;
+    std::size_t digits = 0;
+    if (i < n && (s[i] == 'x' || s[i] == 'X')) {
+      ++i;
+      while (i < n && digits < 7) {
+        char c = s[i];
+        int d;
+        if (is_digit(c)) d = c - '0';
+        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else break;
+        cp = cp * 16 + d;
+        ++i;
+        ++digits;
+      }
+      if (digits == 0 || digits > 6) return 0;
+    } else {
+      while (i < n && digits < 8 && is_digit(s[i])) {
+        cp = cp * 10 + (s[i] - '0');
+        ++i;
+        ++digits;
+      }
+      if (digits == 0 || digits > 7) return 0;
+    }
+    if (i >= n || s[i] != ';') return 0;
+    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+    value = std::string_view(buf, encode_utf8(cp, buf));
+    return i + 1;
+  }
+  std::size_t i = 1;
+  while (i < n && i <= 32 && is_alnum(s[i])) ++i;
+  if (i == 1 || i >= n || s[i] != ';' || !is_alpha(s[1])) return 0;
+  const char* v = tables::lookup_entity(s.substr(1, i - 1));
+  if (!v) return 0;
+  value = v;
+  return i + 1;
+}
+
+std::string_view unescape(std::string_view s, Arena& arena) {
+  std::size_t first = s.find_first_of("\\&");
+  if (first == std::string_view::npos) return s;
+  std::string out(s.substr(0, first));
+  char buf[8];
+  for (std::size_t i = first; i < s.size();) {
+    char c = s[i];
+    if (c == '\\' && i + 1 < s.size() && is_ascii_punct(s[i + 1])) {
+      out.push_back(s[i + 1]);
+      i += 2;
+    } else if (c == '&') {
+      std::string_view v;
+      std::size_t len = scan_entity(s.substr(i), buf, v);
+      if (len) {
+        out.append(v);
+        i += len;
+      } else {
+        out.push_back(c);
+        ++i;
+      }
+    } else {
+      out.push_back(c);
+      ++i;
+    }
+  }
+  return arena.store(out);
+}
+
+bool normalize_label(std::string_view label, std::string& out) {
+  out.clear();
+  if (label.size() > 999) return false;
+  bool pending_space = false;
+  for (std::size_t i = 0; i < label.size();) {
+    char c = label[i];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+      pending_space = !out.empty();
+      ++i;
+      continue;
+    }
+    if (pending_space) {
+      out.push_back(' ');
+      pending_space = false;
+    }
+    if (static_cast<unsigned char>(c) < 0x80) {
+      out.push_back(lower(c));
+      ++i;
+      continue;
+    }
+    std::size_t len;
+    std::uint32_t cp = decode_utf8(label, i, &len);
+    const char* f = tables::case_fold(cp);
+    if (f) out.append(f);
+    else out.append(label.substr(i, len));
+    i += len;
+  }
+  return !out.empty();
+}
+
+}  // namespace quenbrix::markdown::detail
