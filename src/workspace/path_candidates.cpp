@@ -1,0 +1,114 @@
+#include "workspace/path_candidates.hpp"
+
+#include "workspace/path_components.hpp"
+#include "workspace/percent_decode.hpp"
+
+namespace quenbrix::workspace {
+namespace {
+
+// A path read as POSIX components: names and ".." (kept as text), with
+// empty and "." components dropped.
+struct ParsedPath {
+    bool absolute = false;
+    std::vector<std::string_view> components;
+    friend bool operator==(const ParsedPath&, const ParsedPath&) = default;
+};
+
+ParsedPath parse_path(std::string_view path) {
+    ParsedPath parsed;
+    parsed.absolute = !path.empty() && path.front() == '/';
+    for_each_component(path, [&](std::string_view c) {
+        if (c != ".") parsed.components.push_back(c);
+    });
+    return parsed;
+}
+
+// A name has an extension when its last "." is neither its first nor its
+// last character.
+bool has_extension(std::string_view name) {
+    std::size_t dot = name.rfind('.');
+    return dot != std::string_view::npos && dot != 0 && dot + 1 != name.size();
+}
+
+}  // namespace
+
+std::vector<std::string> explicit_path_candidates(std::string_view target, std::string_view base,
+                                                  std::span<const std::string> note_exts) {
+    const std::string decoded = percent_decode(target);
+    std::string own;
+    if (!decoded.empty() && decoded.front() == '/') {
+        std::size_t start = decoded.find_first_not_of('/');
+        if (start != std::string::npos) own = decoded.substr(start);
+    } else if (base.empty()) {
+        own = decoded;
+    } else {
+        own.reserve(base.size() + 1 + decoded.size());
+        own.append(base);
+        if (own.back() != '/') own += '/';
+        own += decoded;
+    }
+
+    // Reserved up front: the parsed views below point into these texts.
+    std::vector<std::string> candidates;
+    candidates.reserve(1 + note_exts.size());
+    candidates.push_back(std::move(own));
+    const ParsedPath parsed = parse_path(candidates.front());
+    if (parsed.components.empty()) return candidates;
+    const std::string_view last = parsed.components.back();
+    if (last == ".." || has_extension(last)) return candidates;
+
+    // The path rebuilt from its components, ready for an extension.
+    std::string stem = parsed.absolute ? "/" : "";
+    for (std::string_view c : parsed.components) {
+        if (stem.size() > (parsed.absolute ? 1u : 0u)) stem += '/';
+        stem.append(c);
+    }
+    std::vector<ParsedPath> seen{parsed};
+    for (const std::string& ext : note_exts) {
+        std::string candidate = stem + ext;
+        ParsedPath cparsed = parse_path(candidate);
+        bool repeated = false;
+        for (const ParsedPath& s : seen) repeated = repeated || s == cparsed;
+        if (repeated) continue;
+        candidates.push_back(std::move(candidate));
+        // Read again from the stored text, which outlives `candidate`.
+        seen.push_back(parse_path(candidates.back()));
+    }
+    return candidates;
+}
+
+std::optional<std::string> normalize_relative_path(std::string_view path) {
+    if (!path.empty() && path.front() == '/') return std::nullopt;
+    std::vector<std::string_view> names;
+    bool climbs = false;
+    for_each_component(path, [&](std::string_view c) {
+        if (climbs || c == ".") return;
+        if (c == "..") {
+            if (names.empty()) climbs = true;
+            else names.pop_back();
+            return;
+        }
+        names.push_back(c);
+    });
+    if (climbs) return std::nullopt;
+    std::string out;
+    for (std::string_view name : names) {
+        if (!out.empty()) out += '/';
+        out.append(name);
+    }
+    return out;
+}
+
+std::string to_posix_path(std::string_view path) {
+    std::string out;
+    bool first = true;
+    for_each_component(path, [&](std::string_view c) {
+        if (c == ".") return;
+        if (!first) out += '/';
+        out.append(c);
+        first = false;
+    });
+    return out;
+}
+
+}  // namespace quenbrix::workspace

@@ -1,0 +1,31 @@
+#pragma once
+// Turning a link target written as a path into workspace-relative paths.
+// Paths are read the POSIX way: empty and "." components carry nothing,
+// ".." is the parent, a leading "/" makes the path absolute.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quenbrix::workspace {
+
+// The candidate paths of `target` (percent-decoded first) seen from the
+// directory `base`: first the target's own path (root-relative when it
+// starts with "/"), then, when its last component is a name without an
+// extension, that path with each of `note_exts` appended to the name, in
+// list order, skipping paths already listed. Never empty.
+std::vector<std::string> explicit_path_candidates(std::string_view target, std::string_view base,
+                                                  std::span<const std::string> note_exts);
+
+// `path` with "." dropped and each ".." removing the name before it, names
+// joined by single "/"; nothing when `path` is absolute or climbs above its
+// start. The empty text stands for the start itself.
+std::optional<std::string> normalize_relative_path(std::string_view path);
+
+// The names and ".." components of `path` joined by "/" (a leading "/" and
+// "." components left out). A normalised path comes back unchanged.
+std::string to_posix_path(std::string_view path);
+
+}  // namespace quenbrix::workspace

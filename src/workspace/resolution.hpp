@@ -1,0 +1,65 @@
+#pragma once
+// The outcome of resolving one link target, and the flat record through
+// which it reaches Python.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace quenbrix::workspace {
+
+enum class TargetKind : std::uint8_t { Note, Attachment };
+
+// "note" or "attachment".
+std::string_view target_kind_text(TargetKind kind);
+
+// One thing a link can name: a note by its NoteIx, or an attachment by its
+// position in the attachment paths given to the build.
+struct TargetRef {
+    TargetKind kind;
+    std::uint64_t index;
+    friend bool operator==(const TargetRef&, const TargetRef&) = default;
+};
+
+struct Resolved {
+    TargetRef target;
+    friend bool operator==(const Resolved&, const Resolved&) = default;
+};
+struct Unresolved {
+    friend bool operator==(const Unresolved&, const Unresolved&) = default;
+};
+// Two or more candidates of one kind, in the order of the lookup group.
+struct Ambiguous {
+    std::vector<TargetRef> candidates;
+    friend bool operator==(const Ambiguous&, const Ambiguous&) = default;
+};
+// The note was found, but its fragment names neither a heading nor a block.
+struct MissingFragment {
+    std::uint64_t note;
+    friend bool operator==(const MissingFragment&, const MissingFragment&) = default;
+};
+
+using Resolution = std::variant<Resolved, Unresolved, Ambiguous, MissingFragment>;
+
+// The Python-facing form of a Resolution: (kind, index, target, fragment,
+// status, candidates). `kind`, `status` and the candidates' kind texts are
+// the system's constant texts.
+struct ResolutionRecord {
+    std::string_view kind;
+    std::optional<std::uint64_t> index;
+    std::string target;
+    std::optional<std::string> fragment;
+    std::string_view status;
+    std::vector<std::pair<std::string_view, std::uint64_t>> candidates;
+};
+
+// Builds the record of `resolution` for the target and fragment the caller
+// resolved (copied unchanged).
+ResolutionRecord make_resolution_record(Resolution resolution, std::string_view target,
+                                        std::optional<std::string_view> fragment);
+
+}  // namespace quenbrix::workspace

@@ -1,0 +1,13 @@
+#pragma once
+// The workspace index: note ids, orderings, path candidates, percent
+// decoding, resolutions and their records, filesystem facts and git trees.
+
+#include "workspace/git_tree.hpp"
+#include "workspace/note_ids.hpp"
+#include "workspace/orderings.hpp"
+#include "workspace/path_candidates.hpp"
+#include "workspace/path_components.hpp"
+#include "workspace/percent_decode.hpp"
+#include "workspace/physical_fact.hpp"
+#include "workspace/resolution.hpp"
+#include "workspace/seeded_hash.hpp"
