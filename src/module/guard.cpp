@@ -1,0 +1,139 @@
+// The entry guards.
+
+#include "module/guard.hpp"
+
+#include "module/attach.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <utility>
+
+namespace quenbrix::module {
+namespace {
+
+constexpr const char* kTrapText = "uncaught panic at ffi boundary";
+constexpr const char* kNoMessage = "internal error without a message";
+
+// The panic trap: a failure in the guard's own steps has nowhere to go.
+[[noreturn]] void trap() noexcept {
+  std::fputs(kTrapText, stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+  std::abort();
+}
+
+void enter() noexcept {
+  long& count = attach_count();
+  if (count < 0) trap();  // attaching is forbidden on this thread
+  ++count;
+  apply_deferred_releases();
+}
+
+void leave() noexcept { --attach_count(); }
+
+// Calls `call` catching every C++ exception; a caught one is raised as
+// PanicException. Returns whether the body ran to a value or error (true) or
+// threw (false, exception already set).
+template <class Call>
+bool run_body(Call&& call) noexcept {
+  try {
+    call();
+    return true;
+  } catch (const std::exception& failure) {
+    const char* text = failure.what();
+    raise_panic(text != nullptr && *text != '\0' ? text : kNoMessage);
+  } catch (...) {
+    raise_panic(kNoMessage);
+  }
+  return false;
+}
+
+}  // namespace
+
+void raise_panic(const char* message) noexcept {
+  PyObject* type = panic_exception_type();
+  if (type == nullptr) return;  // the failure to make the class is pending instead
+  PyObject* text = PyUnicode_DecodeUTF8(message, static_cast<Py_ssize_t>(std::char_traits<char>::length(message)), "replace");
+  if (text == nullptr) return;
+  PyErr_SetObject(type, text);
+  Py_DecRef(text);
+}
+
+PyObject* fast_call_trampoline(FastBody body, PyObject* receiver, PyObject* const* args,
+                               Py_ssize_t nargs, PyObject* kwnames) noexcept {
+  try {
+    enter();
+    PyObject* out = nullptr;
+    run_body([&] {
+      Result<PyRef> result = body(receiver, args, nargs, kwnames);
+      if (result.ok()) {
+        out = std::move(result).value().release();
+      } else {
+        std::move(result).error().restore();
+      }
+    });
+    leave();
+    return out;
+  } catch (...) {
+    trap();
+  }
+}
+
+PyObject* noargs_trampoline(NoArgsBody body, PyObject* self) noexcept {
+  try {
+    enter();
+    PyObject* out = nullptr;
+    run_body([&] {
+      Result<PyRef> result = body(self);
+      if (result.ok()) {
+        out = std::move(result).value().release();
+      } else {
+        std::move(result).error().restore();
+      }
+    });
+    leave();
+    return out;
+  } catch (...) {
+    trap();
+  }
+}
+
+int exec_trampoline(ExecBody body, PyObject* module) noexcept {
+  try {
+    enter();
+    int status = -1;
+    run_body([&] {
+      Status result = body(module);
+      if (result.ok()) {
+        status = 0;
+      } else {
+        std::move(result).error().restore();
+      }
+    });
+    leave();
+    return status;
+  } catch (...) {
+    trap();
+  }
+}
+
+void dealloc_trampoline(DeallocBody body, PyObject* object) noexcept {
+  try {
+    enter();
+    // A destruction may run while an exception is propagating; keep it.
+    PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
+    PyErr_Fetch(&type, &value, &traceback);
+    if (!run_body([&] { body(object); })) PyErr_WriteUnraisable(nullptr);
+    PyErr_Restore(type, value, traceback);
+    leave();
+  } catch (...) {
+    trap();
+  }
+}
+
+GuardScope::GuardScope() noexcept { enter(); }
+GuardScope::~GuardScope() { leave(); }
+
+}  // namespace quenbrix::module

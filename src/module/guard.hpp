@@ -1,0 +1,52 @@
+#pragma once
+// The entry guards every call from the interpreter passes.
+//
+// Each entry is a small function handing its body to a guard:
+//
+//     PyObject* slugify_entry(PyObject* m, PyObject* const* a, Py_ssize_t n, PyObject* k) {
+//       return fast_call_trampoline(slugify_body, m, a, n, k);
+//     }
+//
+// A guard arms the panic trap (a failure of the guard's own steps aborts the
+// process with "uncaught panic at ffi boundary"), raises the thread's attach
+// count (a negative count is fatal), applies deferred releases, calls the
+// body catching every C++ exception, turns the outcome into the calling
+// protocol (new reference, or NULL with the exception set; a C++ exception
+// becomes pyo3_runtime.PanicException with its message), and lowers the
+// count again.
+
+#include "module/boundary.hpp"
+#include "module/py_ref.hpp"
+#include "module/python.hpp"
+
+namespace quenbrix::module {
+
+using FastBody = Result<PyRef> (*)(PyObject* receiver, PyObject* const* args, Py_ssize_t nargs,
+                                   PyObject* kwnames);
+using NoArgsBody = Result<PyRef> (*)(PyObject* self);
+using ExecBody = Status (*)(PyObject* module);
+// A destruction body; it may throw, the guard reports that as unraisable.
+using DeallocBody = void (*)(PyObject* object);
+
+PyObject* fast_call_trampoline(FastBody body, PyObject* receiver, PyObject* const* args,
+                               Py_ssize_t nargs, PyObject* kwnames) noexcept;
+PyObject* noargs_trampoline(NoArgsBody body, PyObject* self) noexcept;
+void dealloc_trampoline(DeallocBody body, PyObject* object) noexcept;
+// The exec form: 0 on success, -1 with the exception set.
+int exec_trampoline(ExecBody body, PyObject* module) noexcept;
+
+// The guard's entry and exit steps for a slot that cannot fail (the length
+// slot): construct on entry, destroy on exit.
+class GuardScope {
+ public:
+  GuardScope() noexcept;
+  ~GuardScope();
+  GuardScope(const GuardScope&) = delete;
+  GuardScope& operator=(const GuardScope&) = delete;
+};
+
+// Raises PanicException(message) as the current exception. Used by the guards;
+// exposed for the destruction path of instances.
+void raise_panic(const char* message) noexcept;
+
+}  // namespace quenbrix::module
