@@ -652,6 +652,7 @@ class BlockParser {
     t.align_count = std::uint32_t(aligns_.size());
     doc_.aligns.insert(doc_.aligns.end(), aligns_.begin(), aligns_.end());
     advance_offset(le_ - offset_, false);
+    line_used_ = true;  // the delimiter row is no table row
     return 2;
   }
 
@@ -731,6 +732,10 @@ class BlockParser {
       container = tip_;
       if (r == 2) matched_leaf = true;
     }
+    if (line_used_) {
+      line_used_ = false;
+      return;
+    }
     if (!all_closed_ && !blank_ && blk(tip_).kind == Kind::Paragraph) {
       add_line();  // lazy continuation
       return;
@@ -762,6 +767,7 @@ class BlockParser {
   std::uint32_t tip_ = 0, oldtip_ = 0, last_matched_container_ = 0;
   std::size_t ls_ = 0, le_ = 0, lnext_ = 0, line_no_ = 0, prev_line_end_ = 0;
   std::size_t offset_ = 0, column_ = 0, next_nonspace_ = 0, next_nonspace_column_ = 0, indent_ = 0;
+  bool line_used_ = false;
   bool indented_ = false, blank_ = false, partially_consumed_tab_ = false, all_closed_ = true;
   std::string scratch_;
   std::vector<std::size_t> starts_;
