@@ -1,0 +1,115 @@
+// _probe: a test-only extension that drives the entry guards through paths
+// the public module never takes on purpose (internal failures, releases from
+// threads without the interpreter lock, a type object that cannot be built).
+// Built only with the tests; never installed.
+
+#include "module/attach.hpp"
+#include "module/binding.hpp"
+#include "module/boundary.hpp"
+#include "module/convert.hpp"
+#include "module/gil.hpp"
+#include "module/guard.hpp"
+#include "module/py_ref.hpp"
+#include "module/type_builder.hpp"
+
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace quenbrix::module {
+namespace {
+
+constexpr std::string_view kMessageParam[] = {"message"};
+constexpr CallShape kPanicShape{"panic()", kMessageParam, 1};
+
+// panic(message): an internal failure inside a body.
+Result<PyRef> panic_body(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  QB_TRY(auto slots, bind<1>(kPanicShape, args, nargs, kwnames));
+  QB_TRY(std::string message, to_str(slots[0], "message"));
+  throw InternalError(message);
+}
+
+// panic_without_message(): a failure that carries no text.
+Result<PyRef> panic_without_message_body(PyObject*) { throw 42; }
+
+// panic_in_destruction(): a destruction body that fails; reported as unraisable.
+void failing_dealloc(PyObject*) { throw InternalError("destruction failed"); }
+Result<PyRef> panic_in_destruction_body(PyObject* self) {
+  dealloc_trampoline(failing_dealloc, self);
+  return PyRef::borrow(Py_None);
+}
+
+constexpr std::string_view kObjectParam[] = {"object"};
+constexpr CallShape kReleaseShape{"release_without_lock()", kObjectParam, 1};
+
+// release_without_lock(object): takes a reference to `object`, releases the
+// interpreter lock and drops the reference on a fresh thread (attach count
+// 0). Returns how many releases were queued at that point; the reference is
+// released once the lock is back.
+Result<PyRef> release_without_lock_body(PyObject*, PyObject* const* args, Py_ssize_t nargs,
+                                        PyObject* kwnames) {
+  QB_TRY(auto slots, bind<1>(kReleaseShape, args, nargs, kwnames));
+  PyRef held = PyRef::borrow(slots[0]);
+  const std::size_t queued = without_gil([&] {
+    std::thread([&] { held.reset(); }).join();
+    return deferred_release_count();
+  });
+  return PyRef::steal(PyLong_FromSize_t(queued));
+}
+
+PyObject* failing_build() {
+  PyErr_SetString(PyExc_ValueError, "no type today");
+  return nullptr;
+}
+
+// failing_type(): the error of a type object that cannot be built.
+Result<PyRef> failing_type_body(PyObject*) {
+  static PyTypeObject* slot = nullptr;
+  QB_TRY(PyTypeObject * type, cached_type(&slot, failing_build, "Broken"));
+  return PyRef::borrow(reinterpret_cast<PyObject*>(type));
+}
+
+template <class Entry>
+PyCFunction as_cfunction(Entry entry) {
+  return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(+entry));
+}
+
+PyMethodDef g_functions[] = {
+    {"panic",
+     as_cfunction([](PyObject* m, PyObject* const* a, Py_ssize_t n, PyObject* k) {
+       return fast_call_trampoline(panic_body, m, a, n, k);
+     }),
+     METH_FASTCALL | METH_KEYWORDS, nullptr},
+    {"panic_without_message",
+     as_cfunction([](PyObject* m, PyObject*) {
+       return noargs_trampoline(panic_without_message_body, m);
+     }),
+     METH_NOARGS, nullptr},
+    {"panic_in_destruction",
+     as_cfunction([](PyObject* m, PyObject*) {
+       return noargs_trampoline(panic_in_destruction_body, m);
+     }),
+     METH_NOARGS, nullptr},
+    {"release_without_lock",
+     as_cfunction([](PyObject* m, PyObject* const* a, Py_ssize_t n, PyObject* k) {
+       return fast_call_trampoline(release_without_lock_body, m, a, n, k);
+     }),
+     METH_FASTCALL | METH_KEYWORDS, nullptr},
+    {"failing_type",
+     as_cfunction([](PyObject* m, PyObject*) {
+       return noargs_trampoline(failing_type_body, m);
+     }),
+     METH_NOARGS, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyModuleDef g_definition = {
+    PyModuleDef_HEAD_INIT, "_probe", nullptr, 0, g_functions, nullptr, nullptr, nullptr, nullptr,
+};
+
+}  // namespace
+}  // namespace quenbrix::module
+
+extern "C" __attribute__((visibility("default"))) PyObject* PyInit__probe() {
+  return PyModule_Create(&quenbrix::module::g_definition);
+}
