@@ -1,0 +1,88 @@
+"""A short tour of quenbrix._core over a folder of Markdown notes.
+
+    PYTHONPATH=python python3 examples/tour.py examples/sample-workspace
+"""
+
+import os
+import sys
+import tempfile
+
+from quenbrix import _core
+
+
+def section(title):
+    print()
+    print(title)
+    print("-" * len(title))
+
+
+def main(root):
+    root = os.path.abspath(root)
+    notes = sorted(
+        os.path.relpath(os.path.join(d, f), root)
+        for d, _, files in os.walk(root)
+        for f in files
+        if f.endswith(".md")
+    )
+
+    section("The module")
+    print("quenbrix._core exports:", ", ".join(_core.__all__))
+
+    section("Slugs")
+    for text in ["Welcome to the garden", "Ünïcödé & Straße!", "  Milestones  "]:
+        print(f"slugify({text!r}) = {_core.slugify(text)!r}")
+
+    section("Parsing every note in parallel (parse_files)")
+    parsed = _core.parse_files([os.path.join(root, p) for p in notes])
+    texts = []
+    for rel, item in zip(notes, parsed):
+        text, front_matter, title, tags, links, headings, block_ids, footnotes = item
+        texts.append(text)
+        print(f"{rel}: title={title!r}")
+        if tags:
+            print("  tags:", ", ".join(tags))
+        for raw, kind, target, fragment, alias, (line, col, _) in links:
+            frag = f"#{fragment}" if fragment is not None else ""
+            print(f"  {kind:5} link {target}{frag} at {line}:{col}  ({raw})")
+        for level, htext, slug, (start, end) in headings:
+            print(f"  h{level} {htext!r} -> #{slug} (lines {start}..{end})")
+        for anchor, (line, _, _) in block_ids:
+            print(f"  block ^{anchor} on line {line}")
+        for label, body, _ in footnotes:
+            print(f"  footnote [^{label}]: {body}")
+
+    section("Tags with their offsets (tag_positions)")
+    print(_core.tag_positions(texts[0]))
+
+    section("Searching all texts for 'straße' (search_literal)")
+    matches = _core.search_literal(texts, "straße")
+    print(f"{len(matches)} matching lines")
+    for text_index, line, column, _, line_text in matches.rows(0, len(matches)):
+        print(f"  {notes[text_index]}:{line}:{column}: {line_text}")
+
+    section("Has anything changed on disk? (changed_text_index)")
+    paths = [os.path.join(root, p) for p in notes]
+    print("unchanged:", _core.changed_text_index(paths, texts))
+    print("after an edit:", _core.changed_text_index(paths, texts[:-1] + [texts[-1] + "!"]))
+
+    section("Resolving through a git tree (resolve_git_path)")
+    tree = {"docs": ("symlink", "projects"), "projects": ("directory", "")}
+    for rel in ["docs/Roadmap.md", "projects/Roadmap.md"]:
+        print(f"{rel} -> {_core.resolve_git_path(tree, rel)}")
+
+    section("Renaming without replacing (rename_noreplace)")
+    with tempfile.TemporaryDirectory() as tmp:
+        a, b = os.path.join(tmp, "a.md"), os.path.join(tmp, "b.md")
+        for p in (a, b):
+            with open(p, "w") as f:
+                f.write(p)
+        try:
+            _core.rename_noreplace(a, b)
+        except FileExistsError as e:
+            print("refused:", e)
+        _core.rename_noreplace(a, os.path.join(tmp, "c.md"))
+        print("renamed a.md to c.md:", sorted(os.listdir(tmp)))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "sample-workspace"))
