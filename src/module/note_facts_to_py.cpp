@@ -1,0 +1,147 @@
+#include "module/note_facts_to_py.hpp"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "module/boundary.hpp"
+#include "module/python.hpp"
+
+namespace quenbrix::module {
+
+namespace {
+
+// Reports the pending exception, if any, as unraisable and fails internally.
+[[noreturn]] void creation_failed() {
+  if (PyErr_Occurred() != nullptr) PyErr_WriteUnraisable(nullptr);
+  throw InternalError("cannot create a Python object for a parse result");
+}
+
+PyRef checked(PyObject* object) {
+  if (object == nullptr) creation_failed();
+  return PyRef::steal(object);
+}
+
+PyRef new_str(std::string_view s) {
+  return checked(PyUnicode_FromStringAndSize(s.data(), static_cast<Py_ssize_t>(s.size())));
+}
+
+// Creates the str and frees the native buffer.
+PyRef take_str(std::string& s) {
+  PyRef out = new_str(s);
+  std::string().swap(s);
+  return out;
+}
+
+PyRef optional_str(std::optional<std::string>& s) {
+  if (!s) return PyRef::borrow(Py_None);
+  return take_str(*s);
+}
+
+PyRef new_u64(std::uint64_t v) { return checked(PyLong_FromUnsignedLongLong(v)); }
+
+PyRef new_tuple(std::initializer_list<PyRef*> items) {
+  PyRef tuple = checked(PyTuple_New(static_cast<Py_ssize_t>(items.size())));
+  Py_ssize_t i = 0;
+  for (PyRef* item : items) PyTuple_SetItem(tuple.get(), i++, item->release());
+  return tuple;
+}
+
+template <class T, class Convert>
+PyRef new_list(std::vector<T>& items, Convert convert) {
+  PyRef list = checked(PyList_New(static_cast<Py_ssize_t>(items.size())));
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    PyRef item = convert(items[i]);
+    PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item.release());
+  }
+  std::vector<T>().swap(items);
+  return list;
+}
+
+// The seven facts objects, in tuple order.
+struct FactsObjects {
+  PyRef front_matter, title, tags, links, headings, block_ids, footnotes;
+};
+
+FactsObjects convert_facts(parser::NoteFacts& facts) {
+  FactsObjects o;
+  o.front_matter = optional_str(facts.front_matter);
+  o.title = optional_str(facts.title);
+  o.tags = new_list(facts.tags, [](std::string& s) { return take_str(s); });
+  o.links = new_list(facts.links, [](parser::NoteLink& l) { return link_to_py_tuple(std::move(l)); });
+  o.headings = new_list(facts.headings,
+                        [](parser::Heading& h) { return heading_to_py_tuple(std::move(h)); });
+  o.block_ids = new_list(facts.block_ids,
+                         [](parser::BlockId& b) { return block_id_to_py_tuple(std::move(b)); });
+  o.footnotes = new_list(facts.footnotes,
+                         [](parser::Footnote& f) { return footnote_to_py_tuple(std::move(f)); });
+  return o;
+}
+
+}  // namespace
+
+PyRef new_py_tuple4(PyRef a, PyRef b, PyRef c, PyRef d) { return new_tuple({&a, &b, &c, &d}); }
+
+PyRef new_py_tuple6(PyRef a, PyRef b, PyRef c, PyRef d, PyRef e, PyRef f) {
+  return new_tuple({&a, &b, &c, &d, &e, &f});
+}
+
+PyRef position_to_py_tuple(const parser::SourcePosition& position) {
+  PyRef line = new_u64(position.line);
+  PyRef column = new_u64(position.column);
+  PyRef offset = new_u64(position.offset);
+  return new_tuple({&line, &column, &offset});
+}
+
+PyRef link_to_py_tuple(parser::NoteLink&& link) {
+  PyRef raw = take_str(link.raw);
+  PyRef kind = take_str(link.kind);
+  PyRef target = take_str(link.target);
+  PyRef fragment = optional_str(link.fragment);
+  PyRef alias = optional_str(link.alias);
+  PyRef position = position_to_py_tuple(link.position);
+  return new_py_tuple6(std::move(raw), std::move(kind), std::move(target), std::move(fragment),
+                       std::move(alias), std::move(position));
+}
+
+PyRef heading_to_py_tuple(parser::Heading&& heading) {
+  PyRef level = checked(PyLong_FromLong(static_cast<long>(heading.level)));
+  PyRef text = take_str(heading.text);
+  PyRef slug = take_str(heading.slug);
+  PyRef start = new_u64(heading.start_line);
+  PyRef end = new_u64(heading.end_line);
+  PyRef lines = new_tuple({&start, &end});
+  return new_py_tuple4(std::move(level), std::move(text), std::move(slug), std::move(lines));
+}
+
+PyRef block_id_to_py_tuple(parser::BlockId&& block_id) {
+  PyRef anchor = take_str(block_id.anchor);
+  PyRef position = position_to_py_tuple(block_id.position);
+  return new_tuple({&anchor, &position});
+}
+
+PyRef footnote_to_py_tuple(parser::Footnote&& footnote) {
+  PyRef label = take_str(footnote.label);
+  PyRef body = take_str(footnote.body);
+  PyRef position = position_to_py_tuple(footnote.position);
+  return new_tuple({&label, &body, &position});
+}
+
+PyRef note_facts_to_py_tuple(parser::NoteFacts&& facts) {
+  FactsObjects o = convert_facts(facts);
+  return new_tuple({&o.front_matter, &o.title, &o.tags, &o.links, &o.headings, &o.block_ids,
+                    &o.footnotes});
+}
+
+PyRef parsed_file_to_py_tuple(std::string&& text, parser::NoteFacts&& facts) {
+  PyRef text_object = take_str(text);
+  FactsObjects o = convert_facts(facts);
+  return new_tuple({&text_object, &o.front_matter, &o.title, &o.tags, &o.links, &o.headings,
+                    &o.block_ids, &o.footnotes});
+}
+
+PyRef parsed_file_to_py_tuple(parser::ParsedFile&& file) {
+  return parsed_file_to_py_tuple(std::move(file.text), std::move(file.facts));
+}
+
+}  // namespace quenbrix::module
