@@ -38,7 +38,13 @@ Py_ssize_t search_matches_len(PyObject* self) {
   return static_cast<Py_ssize_t>(instance_value<SearchMatchesValue>(self).size());
 }
 
-void search_matches_dealloc(PyObject* self) { destroy_instance<SearchMatchesValue>(self); }
+// Releases the searched strs in list order (the guard holds an attach count,
+// so at once), then the matches, then the object.
+void search_matches_dealloc(PyObject* self) {
+  SearchMatchesValue& value = instance_value<SearchMatchesValue>(self);
+  for (BorrowedText& text : value.texts) text.owner.reset();
+  destroy_instance<SearchMatchesValue>(self);
+}
 
 void search_matches_tp_dealloc(PyObject* self) {
   dealloc_trampoline(search_matches_dealloc, self);

@@ -5,17 +5,25 @@
 // number of matches (mapping length slot), and truth testing follows it.
 
 #include "module/boundary.hpp"
+#include "module/extract.hpp"
 #include "module/python.hpp"
+#include "search/search.hpp"
 
 #include <cstddef>
+#include <vector>
 
 namespace quenbrix::module {
 
-// The native value of one SearchMatches instance. Immutable once the
-// instance exists; destroyed by the destruction slot.
+// The native value of one SearchMatches instance: the searched strs (kept
+// alive so that rows can copy their lines later) and the matches, ordered by
+// text and, within a text, by position. Immutable once the instance exists;
+// destroyed by the destruction slot.
 struct SearchMatchesValue {
+  std::vector<BorrowedText> texts;
+  std::vector<search::SearchMatch> matches;
+
   // Number of matches: what len() reports.
-  std::size_t size() const noexcept { return 0; }
+  std::size_t size() const noexcept { return matches.size(); }
 };
 
 // The type object, built on first use and kept for the process. On a failed

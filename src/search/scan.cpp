@@ -30,6 +30,8 @@ bool Fingerprint::accepts(const std::uint8_t* p) const {
 
 namespace {
 
+constexpr std::size_t kNoNewline = static_cast<std::size_t>(-1);
+
 const std::uint8_t* find_portable(const Fingerprint& fp, const std::uint8_t* p,
                                   const std::uint8_t* end) {
   if (static_cast<std::size_t>(end - p) < fp.width) return end;
@@ -49,6 +51,28 @@ std::size_t count_chars_portable(const std::uint8_t* p, std::size_t n) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < n; ++i) count += (p[i] & 0xC0) != 0x80;
   return count;
+}
+
+SpanCounts count_span_portable(const std::uint8_t* p, std::size_t n, std::size_t base = 0) {
+  SpanCounts out;
+  out.last_newline = kNoNewline;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (p[i] == '\n') {
+      ++out.newlines;
+      out.last_newline = base + i;
+    }
+    out.chars += (p[i] & 0xC0) != 0x80;
+  }
+  return out;
+}
+
+std::size_t find_newline_counting_portable(const std::uint8_t* p, std::size_t n,
+                                           std::size_t& chars) {
+  std::size_t i = 0;
+  std::size_t count = 0;
+  for (; i < n && p[i] != '\n'; ++i) count += (p[i] & 0xC0) != 0x80;
+  chars += count;
+  return i;
 }
 
 #ifdef QB_SEARCH_X86
@@ -137,6 +161,55 @@ __attribute__((target("avx2,popcnt"))) std::size_t count_chars_avx2(const std::u
   return (i - continuation) + count_chars_portable(p + i, n - i);
 }
 
+__attribute__((target("avx2,popcnt,bmi"))) SpanCounts count_span_avx2(const std::uint8_t* p,
+                                                                        std::size_t n) {
+  SpanCounts out;
+  out.last_newline = kNoNewline;
+  std::size_t continuation = 0;
+  std::size_t i = 0;
+  const __m256i nl = _mm256_set1_epi8('\n');
+  const __m256i limit = _mm256_set1_epi8(-64);
+  for (; i + 32 <= n; i += 32) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    const auto lines = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, nl)));
+    const auto cont = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(limit, x)));
+    continuation += static_cast<std::size_t>(__builtin_popcount(cont));
+    if (lines != 0) {
+      out.newlines += static_cast<std::size_t>(__builtin_popcount(lines));
+      out.last_newline = i + 31 - static_cast<std::size_t>(__builtin_clz(lines));
+    }
+  }
+  out.chars = i - continuation;
+  const SpanCounts tail = count_span_portable(p + i, n - i, i);
+  out.newlines += tail.newlines;
+  out.chars += tail.chars;
+  if (tail.last_newline != kNoNewline) out.last_newline = tail.last_newline;
+  return out;
+}
+
+__attribute__((target("avx2,popcnt,bmi"))) std::size_t find_newline_counting_avx2(
+    const std::uint8_t* p, std::size_t n, std::size_t& chars) {
+  std::size_t i = 0;
+  std::size_t continuation = 0;
+  const __m256i nl = _mm256_set1_epi8('\n');
+  const __m256i limit = _mm256_set1_epi8(-64);
+  for (; i + 32 <= n; i += 32) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    const auto lines = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, nl)));
+    auto cont = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(limit, x)));
+    if (lines != 0) {
+      const unsigned at = static_cast<unsigned>(__builtin_ctz(lines));
+      cont &= (std::uint32_t{1} << at) - 1;  // bit `at` is "\n", never a continuation byte
+      continuation += static_cast<std::size_t>(__builtin_popcount(cont));
+      chars += i + at - continuation;
+      return i + at;
+    }
+    continuation += static_cast<std::size_t>(__builtin_popcount(cont));
+  }
+  chars += i - continuation;
+  return i + find_newline_counting_portable(p + i, n - i, chars);
+}
+
 // ---- SSSE3 / SSE2 ------------------------------------------------------
 
 #define QB_SSSE3 __attribute__((target("ssse3"), always_inline)) inline
@@ -204,6 +277,53 @@ std::size_t count_chars_sse2(const std::uint8_t* p, std::size_t n) {
         static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(limit, x)))));
   }
   return (i - continuation) + count_chars_portable(p + i, n - i);
+}
+
+SpanCounts count_span_sse2(const std::uint8_t* p, std::size_t n) {
+  SpanCounts out;
+  out.last_newline = kNoNewline;
+  std::size_t continuation = 0;
+  std::size_t i = 0;
+  const __m128i nl = _mm_set1_epi8('\n');
+  const __m128i limit = _mm_set1_epi8(-64);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const auto lines = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, nl)));
+    const auto cont = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(limit, x)));
+    continuation += static_cast<std::size_t>(__builtin_popcount(cont));
+    if (lines != 0) {
+      out.newlines += static_cast<std::size_t>(__builtin_popcount(lines));
+      out.last_newline = i + 31 - static_cast<std::size_t>(__builtin_clz(lines));
+    }
+  }
+  out.chars = i - continuation;
+  const SpanCounts tail = count_span_portable(p + i, n - i, i);
+  out.newlines += tail.newlines;
+  out.chars += tail.chars;
+  if (tail.last_newline != kNoNewline) out.last_newline = tail.last_newline;
+  return out;
+}
+
+std::size_t find_newline_counting_sse2(const std::uint8_t* p, std::size_t n, std::size_t& chars) {
+  std::size_t i = 0;
+  std::size_t continuation = 0;
+  const __m128i nl = _mm_set1_epi8('\n');
+  const __m128i limit = _mm_set1_epi8(-64);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const auto lines = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, nl)));
+    auto cont = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(limit, x)));
+    if (lines != 0) {
+      const unsigned at = static_cast<unsigned>(__builtin_ctz(lines));
+      cont &= (std::uint32_t{1} << at) - 1;
+      continuation += static_cast<std::size_t>(__builtin_popcount(cont));
+      chars += i + at - continuation;
+      return i + at;
+    }
+    continuation += static_cast<std::size_t>(__builtin_popcount(cont));
+  }
+  chars += i - continuation;
+  return i + find_newline_counting_portable(p + i, n - i, chars);
 }
 
 #endif  // QB_SEARCH_X86
@@ -282,6 +402,43 @@ std::size_t count_chars_at(ScanLevel level, const std::uint8_t* p, std::size_t n
 
 std::size_t count_chars(const std::uint8_t* p, std::size_t n) {
   return count_chars_at(best_scan_level(), p, n);
+}
+
+SpanCounts count_span_at(ScanLevel level, const std::uint8_t* p, std::size_t n) {
+  SpanCounts out;
+#ifdef QB_SEARCH_X86
+  if (level == ScanLevel::avx2) {
+    out = count_span_avx2(p, n);
+  } else if (level == ScanLevel::ssse3) {
+    out = count_span_sse2(p, n);
+  } else {
+    out = count_span_portable(p, n);
+  }
+#else
+  (void)level;
+  out = count_span_portable(p, n);
+#endif
+  if (out.last_newline == kNoNewline) out.last_newline = n;
+  return out;
+}
+
+SpanCounts count_span(const std::uint8_t* p, std::size_t n) {
+  return count_span_at(best_scan_level(), p, n);
+}
+
+std::size_t find_newline_counting_at(ScanLevel level, const std::uint8_t* p, std::size_t n,
+                                     std::size_t& chars) {
+#ifdef QB_SEARCH_X86
+  if (level == ScanLevel::avx2) return find_newline_counting_avx2(p, n, chars);
+  if (level == ScanLevel::ssse3) return find_newline_counting_sse2(p, n, chars);
+#else
+  (void)level;
+#endif
+  return find_newline_counting_portable(p, n, chars);
+}
+
+std::size_t find_newline_counting(const std::uint8_t* p, std::size_t n, std::size_t& chars) {
+  return find_newline_counting_at(best_scan_level(), p, n, chars);
 }
 
 }  // namespace quenbrix::search

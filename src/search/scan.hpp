@@ -45,6 +45,22 @@ std::size_t count_newlines_at(ScanLevel level, const std::uint8_t* p, std::size_
 std::size_t count_chars(const std::uint8_t* p, std::size_t n);
 std::size_t count_chars_at(ScanLevel level, const std::uint8_t* p, std::size_t n);
 
+// One pass over [p, p + n) of valid UTF-8: the number of "\n" bytes, the
+// offset of the last one (n when there is none) and the number of characters.
+struct SpanCounts {
+  std::size_t newlines = 0;
+  std::size_t last_newline = 0;
+  std::size_t chars = 0;
+};
+SpanCounts count_span(const std::uint8_t* p, std::size_t n);
+SpanCounts count_span_at(ScanLevel level, const std::uint8_t* p, std::size_t n);
+
+// Offset of the first "\n" in [p, p + n), or n; `chars` receives the number
+// of characters before it.
+std::size_t find_newline_counting(const std::uint8_t* p, std::size_t n, std::size_t& chars);
+std::size_t find_newline_counting_at(ScanLevel level, const std::uint8_t* p, std::size_t n,
+                                     std::size_t& chars);
+
 }  // namespace quenbrix::search
 
 #endif  // QUENBRIX_SEARCH_SCAN_HPP_

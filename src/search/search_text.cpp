@@ -149,21 +149,17 @@ class TextSearcher {
   bool use_kmp_ = false;
 };
 
-std::size_t line_end_from(const std::uint8_t* text, std::size_t n, std::size_t at) {
-  const void* nl = std::memchr(text + at, '\n', n - at);
-  return nl != nullptr ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nl) - text) : n;
-}
-
 void search_empty_query(const std::uint8_t* text, std::size_t n, std::uint64_t text_index,
                         std::vector<SearchMatch>& out) {
   std::uint64_t line = 1;
   std::uint64_t chars = 0;
   std::size_t start = 0;
   while (true) {
-    const std::size_t end = line_end_from(text, n, start);
+    std::size_t line_chars = 0;
+    const std::size_t end = start + find_newline_counting(text + start, n - start, line_chars);
     out.push_back({text_index, line, 1, chars, start, end});
     if (end == n) return;
-    chars += count_chars(text + start, end - start) + 1;
+    chars += line_chars + 1;
     ++line;
     start = end + 1;
   }
@@ -182,27 +178,29 @@ void search_text_lines(std::string_view text_view, std::uint64_t text_index,
   }
 
   TextSearcher searcher(text_view, query);
-  std::size_t pos = 0;           // where the next search begins: a line start
-  std::uint64_t line = 1;        // number of the line that holds pos
+  std::size_t pos = 0;     // where the next search begins: a line start
+  std::uint64_t line = 1;  // number of the line that holds pos
   std::uint64_t chars_at_pos = 0;
   while (true) {
     const std::size_t match = searcher.find(pos);
     if (match == kNone) return;
+    // Lines and characters are counted only now, from pos to the match, in
+    // one pass; the carried counts make every byte counted once.
+    const SpanCounts span = count_span(text + pos, match - pos);
     std::size_t line_start = pos;
-    std::uint64_t newlines = 0;
-    std::uint64_t chars_before_line = chars_at_pos;
-    if (const void* nl = memrchr(text + pos, '\n', match - pos)) {
-      line_start = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nl) - text) + 1;
-      newlines = count_newlines(text + pos, line_start - pos);
-      chars_before_line += count_chars(text + pos, line_start - pos);
+    std::uint64_t column = 1 + span.chars;
+    if (span.newlines > 0) {
+      line_start = pos + span.last_newline + 1;
+      column = 1 + count_chars(text + line_start, match - line_start);
     }
-    const std::uint64_t column = 1 + count_chars(text + line_start, match - line_start);
-    const std::size_t line_end = line_end_from(text, n, match);
-    out.push_back({text_index, line + newlines, column, chars_before_line + column - 1, line_start,
-                   line_end});
+    const std::uint64_t chars_before_line = chars_at_pos + span.chars - (column - 1);
+    std::size_t chars_after = 0;
+    const std::size_t line_end = match + find_newline_counting(text + match, n - match, chars_after);
+    out.push_back({text_index, line + span.newlines, column, chars_before_line + column - 1,
+                   line_start, line_end});
     if (line_end == n) return;
-    chars_at_pos = chars_before_line + (column - 1) + count_chars(text + match, line_end - match) + 1;
-    line += newlines + 1;
+    chars_at_pos = chars_before_line + (column - 1) + chars_after + 1;
+    line += span.newlines + 1;
     pos = line_end + 1;
   }
 }

@@ -81,7 +81,11 @@ TEST(Scan, FingerprintIsExactForDistinctBytes) {
 
 TEST(Scan, CountsAgree) {
   std::mt19937 rng(11);
-  const auto data = random_bytes(rng, 300);
+  // Sparse newlines too, so that long runs without one cross whole vectors.
+  auto data = random_bytes(rng, 300);
+  for (std::size_t i = 0; i < 200; ++i) {
+    if (data[i] == '\n') data[i] = 'a';
+  }
   for (std::size_t from = 0; from < data.size(); from += 1 + rng() % 7) {
     for (std::size_t n = 0; from + n <= data.size(); n += 1 + rng() % 11) {
       std::size_t newlines = 0;
@@ -90,9 +94,26 @@ TEST(Scan, CountsAgree) {
         newlines += data[i] == '\n';
         chars += (data[i] & 0xC0) != 0x80;
       }
+      std::size_t last_newline = n;
+      std::size_t first_newline = n;
+      std::size_t chars_before_first = 0;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (data[from + i] != '\n') continue;
+        last_newline = i;
+        if (first_newline == n) first_newline = i;
+      }
+      for (std::size_t i = 0; i < first_newline; ++i) chars_before_first += (data[from + i] & 0xC0) != 0x80;
       for (const auto level : supported_levels()) {
-        ASSERT_EQ(qs::count_newlines_at(level, data.data() + from, n), newlines);
-        ASSERT_EQ(qs::count_chars_at(level, data.data() + from, n), chars);
+        const std::uint8_t* p = data.data() + from;
+        ASSERT_EQ(qs::count_newlines_at(level, p, n), newlines);
+        ASSERT_EQ(qs::count_chars_at(level, p, n), chars);
+        const qs::SpanCounts span = qs::count_span_at(level, p, n);
+        ASSERT_EQ(span.newlines, newlines);
+        ASSERT_EQ(span.last_newline, last_newline);
+        ASSERT_EQ(span.chars, chars);
+        std::size_t counted = 5;  // added to, not overwritten
+        ASSERT_EQ(qs::find_newline_counting_at(level, p, n, counted), first_newline);
+        ASSERT_EQ(counted, 5 + chars_before_first);
       }
     }
   }
