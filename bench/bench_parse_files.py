@@ -1,0 +1,151 @@
+"""parse_files throughput: one worker against eight, in one run.
+
+Builds a corpus of 20,000 generated notes (deterministic, with wiki links,
+embeds, headings, block ids, tags, footnotes and front matter) in a scratch
+folder under /tmp, adds every Markdown file under /usr/share/doc and, with
+--corpus, the unpacked shared notes corpus. Each thread count runs in its own
+subprocess (the pool is sized once per process); the script prints the
+wall-clock times, the speed-up of 8 workers over 1 as a ratio, and the peak
+memory of the call per MB of input.
+
+    python3 bench/bench_parse_files.py [--notes 20000] [--corpus] [--repeat 3]
+"""
+
+import argparse
+import json
+import os
+import random
+import subprocess
+import sys
+import tarfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PACKAGE = os.path.join(HERE, "..", "python")
+SCRATCH = "/tmp/qb-bench-parse-files"
+CORPUS_TAR = os.path.join(HERE, "..", "..", "shared", "corpus", "notes-corpus.tar.gz")
+
+WORDS = ("alpha beta gamma delta notes index graph vault link page idea draft "
+         "review table figure method result café naïve Ärger 東京 ünïcödé").split()
+
+
+def generated_note(rng, i, count):
+    def words(n):
+        return " ".join(rng.choice(WORDS) for _ in range(n))
+
+    lines = ["---", f"title: Note {i}", f"tags: [t{i % 50}, bench]", "---", ""]
+    lines.append(f"# Note {i} {words(3)}")
+    for section in range(rng.randint(2, 6)):
+        lines.append("")
+        lines.append(f"{'#' * rng.randint(2, 4)} {words(rng.randint(1, 5))}")
+        for _ in range(rng.randint(2, 6)):
+            other = rng.randrange(count)
+            parts = [words(rng.randint(4, 16)),
+                     f"[[note-{other}]]" if rng.random() < 0.5 else f"[[note-{other}#{words(1)}|{words(2)}]]",
+                     words(rng.randint(2, 8))]
+            if rng.random() < 0.3:
+                parts.append(f"![[image-{other % 97}.png]]")
+            if rng.random() < 0.3:
+                parts.append(f"[{words(2)}](note-{other}.md#{words(1)})")
+            if rng.random() < 0.3:
+                parts.append(f"#tag{rng.randrange(200)}/sub")
+            if rng.random() < 0.2:
+                parts.append(f"[^{section}]")
+            if rng.random() < 0.2:
+                parts.append(f"^block-{rng.randrange(1000)}")
+            lines.append(" ".join(parts))
+        if rng.random() < 0.3:
+            lines += ["", "```python", "x = '[[not a link]]' # not a tag", "```"]
+        if rng.random() < 0.2:
+            lines += ["", "- [ ] task " + words(3), "- item $x^2$ " + words(2)]
+        if rng.random() < 0.2:
+            lines += ["", f"[^{section}]: {words(6)}"]
+    return "\n".join(lines) + "\n"
+
+
+def build_corpus(notes, with_corpus):
+    folder = os.path.join(SCRATCH, f"generated-{notes}")
+    if not os.path.isdir(folder):
+        os.makedirs(folder + ".tmp", exist_ok=True)
+        rng = random.Random(20261212)
+        for i in range(notes):
+            with open(os.path.join(folder + ".tmp", f"note-{i}.md"), "w", encoding="utf-8") as f:
+                f.write(generated_note(rng, i, notes))
+        os.rename(folder + ".tmp", folder)
+    paths = sorted(os.path.join(folder, name) for name in os.listdir(folder))
+    for root, _dirs, files in os.walk("/usr/share/doc"):
+        paths += sorted(os.path.join(root, name) for name in files if name.endswith(".md"))
+    if with_corpus:
+        unpacked = os.path.join(SCRATCH, "corpus")
+        if not os.path.isdir(unpacked):
+            with tarfile.open(CORPUS_TAR) as tar:
+                tar.extractall(SCRATCH)
+        for root, _dirs, files in os.walk(unpacked):
+            paths += sorted(os.path.join(root, name) for name in files if name.endswith(".md"))
+    # Only files that parse_files accepts (UTF-8, readable).
+    kept = []
+    for path in paths:
+        try:
+            with open(path, "rb") as f:
+                f.read().decode("utf-8")
+            kept.append(path)
+        except (OSError, UnicodeDecodeError):
+            pass
+    return kept
+
+
+def child(list_file, repeat):
+    import resource
+    import time
+    sys.path.insert(0, PACKAGE)
+    from quenbrix import _core
+
+    with open(list_file, encoding="utf-8") as f:
+        paths = f.read().split("\n")
+    _core.parse_files(paths[:8])  # builds the pool outside the timing
+    before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    times = []
+    for _ in range(repeat):
+        start = time.perf_counter()
+        result = _core.parse_files(paths)
+        times.append(time.perf_counter() - start)
+        assert len(result) == len(paths)
+        del result
+    peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    print(json.dumps({"best": min(times), "peak_kb": peak, "before_kb": before}))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--notes", type=int, default=20000)
+    parser.add_argument("--corpus", action="store_true", help="also the unpacked shared notes corpus")
+    parser.add_argument("--repeat", type=int, default=3)
+    parser.add_argument("--child", help=argparse.SUPPRESS)
+    args = parser.parse_args()
+    if args.child:
+        child(args.child, args.repeat)
+        return
+
+    paths = build_corpus(args.notes, args.corpus)
+    input_bytes = sum(os.path.getsize(p) for p in paths)
+    list_file = os.path.join(SCRATCH, "paths.txt")
+    with open(list_file, "w", encoding="utf-8") as f:
+        f.write("\n".join(paths))
+    print(f"corpus: {len(paths)} files, {input_bytes / 1e6:.1f} MB")
+
+    results = {}
+    for threads in (1, 8):
+        env = dict(os.environ, RAYON_NUM_THREADS=str(threads))
+        out = subprocess.run([sys.executable, __file__, "--child", list_file, "--repeat", str(args.repeat)],
+                             env=env, check=True, capture_output=True, text=True).stdout
+        results[threads] = json.loads(out)
+        r = results[threads]
+        growth_mb = (r["peak_kb"] - r["before_kb"]) / 1024
+        print(f"RAYON_NUM_THREADS={threads}: best {r['best'] * 1000:.0f} ms, "
+              f"{input_bytes / 1e6 / r['best']:.1f} MB/s, peak memory {r['peak_kb'] / 1024:.0f} MB "
+              f"({growth_mb / (input_bytes / 2**20):.2f} MB per MB of input above the pre-call peak)")
+    ratio = results[1]["best"] / results[8]["best"]
+    print(f"speed-up 8 workers vs 1: {ratio:.2f}x (bar: >= 5x)")
+
+
+if __name__ == "__main__":
+    main()
