@@ -17,8 +17,8 @@
 //     parameter order (convert.hpp and the sequence extractors), stopping at
 //     the first failure.
 //   - It returns a new reference (PyRef) or a BoundaryError; never with an
-//     exception pending. `receiver` is the module for module functions and
-//     the instance for methods.
+//     exception pending. `receiver` is the instance for methods; module
+//     functions carry the static flag, so the interpreter passes them null.
 //   - A broken internal invariant is thrown as InternalError (or any
 //     std::exception) and reaches Python as PanicException.
 
@@ -33,7 +33,7 @@ namespace quenbrix::module {
                      PyObject* kwnames)
 #define QB_NOARGS_BODY(name) Result<PyRef> name(PyObject* self)
 
-// Module functions (receiver: the module).
+// Module functions (receiver: null).
 QB_FAST_BODY(slugify_body);             // slugify(text)
 QB_FAST_BODY(rename_noreplace_body);    // rename_noreplace(source, destination)
 QB_FAST_BODY(parse_text_body);          // parse_text(source)

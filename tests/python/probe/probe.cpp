@@ -12,6 +12,7 @@
 #include "module/py_ref.hpp"
 #include "module/type_builder.hpp"
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -69,6 +70,44 @@ Result<PyRef> failing_type_body(PyObject*) {
   return PyRef::borrow(reinterpret_cast<PyObject*>(type));
 }
 
+constexpr std::string_view kConvertParams[] = {"kind", "value"};
+constexpr CallShape kConvertShape{"convert()", kConvertParams, 2};
+
+// convert(kind, value): runs one single-argument conversion on `value`
+// (parameter name "value") and hands the native result back as Python sees
+// it. kind: "str", "u64", "i64", "bool", "tuple2" (a 2-tuple), "dict".
+Result<PyRef> convert_body(PyObject*, PyObject* const* args, Py_ssize_t nargs,
+                           PyObject* kwnames) {
+  QB_TRY(auto slots, bind<2>(kConvertShape, args, nargs, kwnames));
+  QB_TRY(std::string kind, to_str(slots[0], "kind"));
+  PyObject* value = slots[1];
+  if (kind == "str") {
+    QB_TRY(std::string_view text, to_str_view(value, "value"));
+    return PyRef::steal(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
+  }
+  if (kind == "u64") {
+    QB_TRY(std::uint64_t number, to_u64(value, "value"));
+    return PyRef::steal(PyLong_FromUnsignedLongLong(number));
+  }
+  if (kind == "i64") {
+    QB_TRY(std::int64_t number, to_i64(value, "value"));
+    return PyRef::steal(PyLong_FromLongLong(number));
+  }
+  if (kind == "bool") {
+    QB_TRY(bool truth, to_bool(value, "value"));
+    return PyRef::borrow(truth ? Py_True : Py_False);
+  }
+  if (kind == "tuple2") {
+    QB_TRY(auto items, to_tuple_items(value, 2, "value"));
+    return PyRef::steal(PyTuple_Pack(2, items[0], items[1]));
+  }
+  if (kind == "dict") {
+    QB_TRY(PyObject * dict, to_dict(value, "value"));
+    return PyRef::borrow(dict);
+  }
+  throw InternalError("unknown conversion " + kind);
+}
+
 template <class Entry>
 PyCFunction as_cfunction(Entry entry) {
   return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(+entry));
@@ -100,6 +139,11 @@ PyMethodDef g_functions[] = {
        return noargs_trampoline(failing_type_body, m);
      }),
      METH_NOARGS, nullptr},
+    {"convert",
+     as_cfunction([](PyObject* m, PyObject* const* a, Py_ssize_t n, PyObject* k) {
+       return fast_call_trampoline(convert_body, m, a, n, k);
+     }),
+     METH_FASTCALL | METH_KEYWORDS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 

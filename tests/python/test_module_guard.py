@@ -1,0 +1,97 @@
+"""The entry guards' failure paths, driven through the test-only _probe
+extension: internal failures surface as PanicException, a failure during
+destruction is reported as unraisable, a reference dropped without the
+interpreter lock is released only once the lock is back, and a type object
+that cannot be built gives a RuntimeError with the build's error as cause."""
+
+import os
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
+PROBE_DIR = os.path.join(os.path.dirname(__file__), "probe")
+
+
+@pytest.fixture(scope="module")
+def probe():
+    sys.path.insert(0, PROBE_DIR)
+    try:
+        return pytest.importorskip("_probe", reason="the test-only _probe extension is not built")
+    finally:
+        sys.path.remove(PROBE_DIR)
+
+
+def test_internal_failure_is_a_panic_exception_that_except_exception_misses(probe):
+    caught_by_exception = False
+    try:
+        try:
+            probe.panic("invariant broken: ✗")
+        except Exception:
+            caught_by_exception = True
+    except BaseException as error:
+        panic = error
+    assert not caught_by_exception
+    cls = type(panic)
+    assert f"{cls.__module__}.{cls.__qualname__}" == "pyo3_runtime.PanicException"
+    assert cls.__bases__ == (BaseException,)
+    assert panic.args == ("invariant broken: ✗",)
+
+
+def test_panic_exception_class_is_made_once_and_not_in_the_module(probe):
+    from quenbrix import _core
+
+    classes = set()
+    for call in (lambda: probe.panic("a"), probe.panic_without_message):
+        with pytest.raises(BaseException) as excinfo:
+            call()
+        classes.add(excinfo.type)
+        assert excinfo.value.args[0]  # a text even when the failure had none
+    assert len(classes) == 1
+    assert not any(isinstance(v, type) and issubclass(v, BaseException) for v in vars(_core).values())
+
+
+def test_failure_during_destruction_is_reported_as_unraisable(probe, monkeypatch):
+    seen = []
+    monkeypatch.setattr(sys, "unraisablehook", seen.append)
+    assert probe.panic_in_destruction() is None
+    assert len(seen) == 1
+    assert type(seen[0].exc_value).__name__ == "PanicException"
+    assert seen[0].exc_value.args == ("destruction failed",)
+
+
+def test_reference_dropped_without_the_lock_is_queued_then_released(probe):
+    value = object()
+    before = sys.getrefcount(value)
+    # The worker thread had no attach count: the release was queued (at least
+    # ours; other threads may have queued theirs) and done once the lock was back.
+    assert probe.release_without_lock(value) >= 1
+    assert sys.getrefcount(value) == before
+
+
+def test_type_object_build_failure_is_a_runtime_error_with_its_cause(probe):
+    for _ in range(2):  # the slot stays empty, so the build is tried again
+        with pytest.raises(RuntimeError) as excinfo:
+            probe.failing_type()
+        assert str(excinfo.value) == "An error occurred while initializing class Broken"
+        assert type(excinfo.value.__cause__) is ValueError
+        assert str(excinfo.value.__cause__) == "no type today"
+
+
+def test_panic_ends_a_script_that_only_catches_exception(probe):
+    script = textwrap.dedent(
+        f"""
+        import sys
+        sys.path.insert(0, {PROBE_DIR!r})
+        import _probe
+        try:
+            _probe.panic("stop here")
+        except Exception:
+            print("swallowed")
+        """
+    )
+    run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
+    assert run.returncode != 0
+    assert "swallowed" not in run.stdout
+    assert "pyo3_runtime.PanicException: stop here" in run.stderr
