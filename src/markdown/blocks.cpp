@@ -477,10 +477,19 @@ class BlockParser {
     if (indented_) return 0;
     char c = peek(next_nonspace_);
     if (c != '*' && c != '-' && c != '_') return 0;
+    // A line of nested list markers ("- - - ... x") is tried at every level;
+    // the first failed scan of the line tells all later ones where they fail.
+    if (tb_fail_line_ == line_no_ + 1 && tb_fail_char_ == c && next_nonspace_ < tb_fail_pos_) return 0;
     std::size_t count = 0;
     for (std::size_t j = next_nonspace_; j < le_; ++j) {
-      if (src_[j] == c) ++count;
-      else if (!is_space_or_tab(src_[j])) return 0;
+      if (src_[j] == c) {
+        ++count;
+      } else if (!is_space_or_tab(src_[j])) {
+        tb_fail_line_ = line_no_ + 1;
+        tb_fail_char_ = c;
+        tb_fail_pos_ = j;
+        return 0;
+      }
     }
     if (count < 3) return 0;
     std::size_t at = next_nonspace_;
@@ -768,6 +777,8 @@ class BlockParser {
   std::size_t ls_ = 0, le_ = 0, lnext_ = 0, line_no_ = 0, prev_line_end_ = 0;
   std::size_t offset_ = 0, column_ = 0, next_nonspace_ = 0, next_nonspace_column_ = 0, indent_ = 0;
   bool line_used_ = false;
+  std::size_t tb_fail_line_ = 0, tb_fail_pos_ = 0;
+  char tb_fail_char_ = 0;
   bool indented_ = false, blank_ = false, partially_consumed_tab_ = false, all_closed_ = true;
   std::string scratch_;
   std::vector<std::size_t> starts_;

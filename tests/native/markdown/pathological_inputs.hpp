@@ -1,0 +1,83 @@
+// Inputs known to drive Markdown parsers into quadratic time or deep
+// recursion, built at a chosen size. Used by the robustness tests and by the
+// benchmark, which times each at n and 2n.
+#ifndef QUENBRIX_TESTS_MARKDOWN_PATHOLOGICAL_INPUTS_HPP_
+#define QUENBRIX_TESTS_MARKDOWN_PATHOLOGICAL_INPUTS_HPP_
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace quenbrix::markdown::testing {
+
+struct Pathological {
+  const char* name;
+  std::string (*make)(std::size_t n);
+};
+
+inline std::string repeat(const std::string& s, std::size_t n) {
+  std::string out;
+  out.reserve(s.size() * n);
+  for (std::size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+inline const std::vector<Pathological>& pathological_inputs() {
+  static const std::vector<Pathological> all = {
+      {"nested strong emphasis", [](std::size_t n) { return repeat("*a **a ", n) + "b" + repeat(" a** a*", n); }},
+      {"emphasis closers without openers", [](std::size_t n) { return repeat("a_ ", n); }},
+      {"emphasis openers without closers", [](std::size_t n) { return repeat("_a ", n); }},
+      {"mismatched emphasis", [](std::size_t n) { return repeat("*a_ ", n); }},
+      {"closers in multiples of three", [](std::size_t n) { return "a**b" + repeat("c* ", n); }},
+      {"long delimiter runs", [](std::size_t n) { return repeat("*", n) + "a" + repeat("_", n); }},
+      {"tilde runs", [](std::size_t n) { return repeat("~a ~~b ", n); }},
+      {"link closers without openers", [](std::size_t n) { return repeat("a]", n); }},
+      {"link openers without closers", [](std::size_t n) { return repeat("[a", n); }},
+      {"link openers and emphasis closers", [](std::size_t n) { return repeat("[ a_", n); }},
+      {"bracket paren pattern", [](std::size_t n) { return repeat("[ (](", n); }},
+      {"nested brackets", [](std::size_t n) { return repeat("[", n) + "a" + repeat("]", n); }},
+      {"nested images", [](std::size_t n) { return repeat("![", n) + "a" + repeat("](b)", n); }},
+      {"unclosed links with angle destination", [](std::size_t n) { return repeat("[a](<b", n); }},
+      {"unclosed links with bare destination", [](std::size_t n) { return repeat("[a](b", n); }},
+      {"unclosed link titles", [](std::size_t n) { return repeat("[a](b \"c", n); }},
+      {"backtick runs", [](std::size_t n) {
+         std::string s;
+         for (std::size_t i = 1; s.size() < n * 8; ++i) s += "e" + std::string(i % 2000 + 1, '`');
+         return s;
+       }},
+      {"unmatched backticks", [](std::size_t n) { return repeat("`a``b", n); }},
+      {"unclosed html comments", [](std::size_t n) { return repeat("a <!-- ", n); }},
+      {"unclosed processing instructions", [](std::size_t n) { return repeat("a <? ", n); }},
+      {"unclosed cdata", [](std::size_t n) { return repeat("a <![CDATA[ ", n); }},
+      {"unclosed declarations", [](std::size_t n) { return repeat("a <!A ", n); }},
+      {"unclosed attribute quotes", [](std::size_t n) { return repeat("<a b='c ", n); }},
+      {"nested block quotes", [](std::size_t n) { return repeat("> ", n) + "a\n"; }},
+      {"block quote lines", [](std::size_t n) { return repeat(repeat(">", 50) + " a\n", n / 25); }},
+      {"nested list markers", [](std::size_t n) { return repeat("- ", n) + "a\n"; }},
+      {"list lines", [](std::size_t n) { return repeat("- a\n  - b\n    - c\n", n / 4); }},
+      {"many reference definitions", [](std::size_t n) {
+         std::string s;
+         for (std::size_t i = 0; i < n / 4; ++i) s += "[r" + std::to_string(i) + "]: /u" + std::to_string(i) + "\n";
+         for (std::size_t i = 0; i < n / 4; ++i) s += "[r" + std::to_string(i) + "] ";
+         return s;
+       }},
+      {"many footnotes", [](std::size_t n) {
+         std::string s;
+         for (std::size_t i = 0; i < n / 4; ++i) s += "a[^" + std::to_string(i) + "] ";
+         s += "\n\n";
+         for (std::size_t i = 0; i < n / 4; ++i) s += "[^" + std::to_string(i) + "]: x\n";
+         return s;
+       }},
+      {"wide table", [](std::size_t n) {
+         return "|" + repeat("a|", n / 4) + "\n|" + repeat("-|", n / 4) + "\n" + repeat("|b", n / 2) + "\n";
+       }},
+      {"many table rows", [](std::size_t n) { return "|a|b|\n|-|-|\n" + repeat("|x|y|\n", n / 4); }},
+      {"entities", [](std::size_t n) { return repeat("&amp;&#123;&#x1F600;&bogus; ", n / 4); }},
+      {"nul bytes", [](std::size_t n) { return repeat(std::string("abc\0de\0", 7), n); }},
+  };
+  return all;
+}
+
+}  // namespace quenbrix::markdown::testing
+
+#endif

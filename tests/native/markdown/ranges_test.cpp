@@ -1,0 +1,168 @@
+// Byte ranges of events and the attributes of links, headings and code
+// blocks.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "markdown/markdown.hpp"
+
+namespace quenbrix::markdown {
+namespace {
+
+// Decoded strings live as long as their parser, so the parsers of a test
+// run are kept.
+std::vector<Event> events(std::string_view text, Options options = Options::notes()) {
+  static std::vector<std::unique_ptr<Parser>> keep;
+  keep.push_back(std::make_unique<Parser>(text, options));
+  std::vector<Event> out;
+  Event ev;
+  while (keep.back()->next(ev)) out.push_back(ev);
+  return out;
+}
+
+// The first event of `kind` (and `tag`, for Start events).
+Event find(const std::vector<Event>& evs, EventKind kind, Tag tag = Tag::None, int nth = 0) {
+  for (const Event& ev : evs)
+    if (ev.kind == kind && (kind != EventKind::Start || ev.tag == tag) && nth-- == 0) return ev;
+  ADD_FAILURE() << "event not found";
+  return {};
+}
+
+struct RangeCase {
+  const char* name;
+  const char* markdown;
+  EventKind kind;
+  Tag tag;
+  std::size_t start, end;
+};
+
+class Ranges : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(Ranges, ElementRange) {
+  const RangeCase& c = GetParam();
+  std::vector<Event> evs = events(c.markdown);
+  Event ev = find(evs, c.kind, c.tag);
+  EXPECT_EQ(ev.start, c.start);
+  EXPECT_EQ(ev.end, c.end);
+  if (c.kind == EventKind::Start) {
+    // The End event carries the same range.
+    bool seen = false;
+    for (const Event& e : evs)
+      if (e.kind == EventKind::End && e.tag == c.tag && e.start == c.start && e.end == c.end) seen = true;
+    EXPECT_TRUE(seen);
+  }
+}
+
+const RangeCase kRangeCases[] = {
+    {"CodeSpanWithBackticks", "a `b` c", EventKind::Code, Tag::None, 2, 5},
+    {"CodeSpanDoubleBackticks", "x ``a`b`` y", EventKind::Code, Tag::None, 2, 9},
+    {"CodeSpanAcrossLines", "a `b\nc` d", EventKind::Code, Tag::None, 2, 7},
+    {"FencedBlockThroughClosingFence", "p\n\n```js\nx\n```\nq", EventKind::Start, Tag::CodeBlock, 3, 15},
+    {"FencedBlockAtEnd", "```\nx\n```", EventKind::Start, Tag::CodeBlock, 0, 9},
+    {"UnclosedFenceToEnd", "~~~\nx\ny", EventKind::Start, Tag::CodeBlock, 0, 7},
+    {"IndentedCode", "    x\n    y\n\nz", EventKind::Start, Tag::CodeBlock, 4, 12},
+    {"InlineLinkBracketThroughParen", "see [a](b \"t\") x", EventKind::Start, Tag::Link, 4, 14},
+    {"InlineLinkInBlockQuote", "> x [a\n> b](c)", EventKind::Start, Tag::Link, 4, 14},
+    {"ReferenceLinkThroughLabel", "[a][r]\n\n[r]: /u", EventKind::Start, Tag::Link, 0, 6},
+    {"ShortcutLink", "x [r]\n\n[r]: /u", EventKind::Start, Tag::Link, 2, 5},
+    {"Image", "![a](b.png)", EventKind::Start, Tag::Image, 0, 11},
+    {"Autolink", "x <http://a.b> y", EventKind::Start, Tag::Link, 2, 14},
+    {"Emphasis", "a *b* c", EventKind::Start, Tag::Emphasis, 2, 5},
+    {"StrongInsideEmphasis", "***a***", EventKind::Start, Tag::Strong, 1, 6},
+    {"Strikethrough", "a ~~b~~", EventKind::Start, Tag::Strikethrough, 2, 7},
+    {"AtxHeadingFromHash", "x\n\n  ## T ##\n", EventKind::Start, Tag::Heading, 5, 13},
+    {"SetextHeadingThroughUnderline", "Foo\nbar\n---\nx", EventKind::Start, Tag::Heading, 0, 12},
+    {"MetadataBlock", "---\na: 1\n---\nx", EventKind::Start, Tag::MetadataBlock, 0, 13},
+    {"FootnoteReference", "a[^n]\n\n[^n]: x", EventKind::FootnoteReference, Tag::None, 1, 5},
+    {"FootnoteDefinition", "a\n\n[^n]: x\n", EventKind::Start, Tag::FootnoteDefinition, 3, 11},
+    {"EntityText", "a &amp; b", EventKind::Text, Tag::None, 0, 2},
+    {"HardBreak", "a  \nb", EventKind::HardBreak, Tag::None, 1, 4},
+    {"TableCellTrimmed", "| a |  b |\n|-|-|", EventKind::Start, Tag::TableCell, 2, 3},
+    {"TaskListMarker", "- [x] done", EventKind::TaskListMarker, Tag::None, 2, 5},
+    {"CrLfLines", "# A\r\n\r\n[l](u)\r\n", EventKind::Start, Tag::Link, 7, 13},
+    {"LoneCarriageReturn", "# A\r# B", EventKind::Start, Tag::Heading, 0, 4},
+};
+
+INSTANTIATE_TEST_SUITE_P(Events, Ranges, ::testing::ValuesIn(kRangeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LinkAttributes, TypesOfEveryLinkForm) {
+  std::vector<Event> evs = events(
+      "[i](u) [f][r] [r][] [r] <http://x.y> <a@b.c> ![m](p)\n\n[r]: /ref \"T\"");
+  std::vector<LinkType> types;
+  for (const Event& ev : evs)
+    if (ev.kind == EventKind::Start && (ev.tag == Tag::Link || ev.tag == Tag::Image)) types.push_back(ev.link_type);
+  EXPECT_EQ(types, (std::vector<LinkType>{LinkType::Inline, LinkType::Reference, LinkType::Collapsed,
+                                          LinkType::Shortcut, LinkType::Autolink, LinkType::Email,
+                                          LinkType::Inline}));
+  Event ref = find(evs, EventKind::Start, Tag::Link, 1);
+  EXPECT_EQ(ref.dest, "/ref");
+  EXPECT_EQ(ref.title, "T");
+  EXPECT_EQ(find(evs, EventKind::Start, Tag::Link, 5).dest, "a@b.c");
+}
+
+TEST(LinkAttributes, DestinationAndTitleAreDecoded) {
+  struct {
+    const char* markdown;
+    const char* dest;
+    const char* title;
+  } cases[] = {
+      {"[a](<x y>)", "x y", ""},
+      {"[a](x\\)y \"t\\\"q\")", "x)y", "t\"q"},
+      {"[a](x&amp;y 'a&quot;b')", "x&y", "a\"b"},
+      {"[a](&#x41;b (p))", "Ab", "p"},
+      {"[a](<>)", "", ""},
+      {"> [a](x\n> \"two\n> lines\")", "x", "two\nlines"},
+  };
+  for (const auto& c : cases) {
+    Event ev = find(events(c.markdown), EventKind::Start, Tag::Link);
+    EXPECT_EQ(ev.dest, c.dest) << c.markdown;
+    EXPECT_EQ(ev.title, c.title) << c.markdown;
+  }
+}
+
+TEST(LinkAttributes, UnresolvedReferenceStaysText) {
+  for (const char* md : {"[a][nope]", "[nope]", "[nope][]"}) {
+    for (const Event& ev : events(md)) EXPECT_FALSE(ev.kind == EventKind::Start && ev.tag == Tag::Link) << md;
+  }
+}
+
+TEST(BlockAttributes, HeadingCodeAndListAttributes) {
+  std::vector<Event> evs = events("Title\n=====\n\n### Three\n\n```rust  x\ncode\n```\n\n3. a\n4. b\n");
+  Event h1 = find(evs, EventKind::Start, Tag::Heading);
+  EXPECT_EQ(h1.level, 1);
+  EXPECT_TRUE(h1.setext);
+  Event h3 = find(evs, EventKind::Start, Tag::Heading, 1);
+  EXPECT_EQ(h3.level, 3);
+  EXPECT_FALSE(h3.setext);
+  Event code = find(evs, EventKind::Start, Tag::CodeBlock);
+  EXPECT_TRUE(code.fenced);
+  EXPECT_EQ(code.info, "rust  x");
+  Event list = find(evs, EventKind::Start, Tag::List);
+  EXPECT_TRUE(list.ordered);
+  EXPECT_EQ(list.start_number, 3u);
+  EXPECT_TRUE(list.tight);
+}
+
+TEST(TextViews, PlainTextPointsIntoTheInput) {
+  std::string text = "alpha *beta* `gamma`";
+  Parser parser(text, Options::notes());
+  Event ev;
+  while (parser.next(ev)) {
+    if (ev.kind == EventKind::Text || ev.kind == EventKind::Code) {
+      EXPECT_GE(ev.text.data(), text.data());
+      EXPECT_LE(ev.text.data() + ev.text.size(), text.data() + text.size());
+    }
+  }
+}
+
+TEST(TextViews, NulBecomesReplacementCharacter) {
+  std::string text("a\0b", 3);
+  Event ev = find(events(text), EventKind::Text);
+  EXPECT_EQ(ev.text, "a\xEF\xBF\xBD" "b");
+}
+
+}  // namespace
+}  // namespace quenbrix::markdown
