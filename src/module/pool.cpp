@@ -62,6 +62,9 @@ std::unique_ptr<ThreadPool> ThreadPool::start(std::string name, std::size_t thre
             pool->shutdown();
             return nullptr;
         }
+        // Named by the starting thread, so every worker carries its name
+        // by the time the pool is handed out.
+        platform::set_thread_name(worker->thread, worker_thread_name(pool->name_, i));
         pool->workers_.push_back(worker);
     }
     return pool;
@@ -84,7 +87,6 @@ void ThreadPool::shutdown() {
 void ThreadPool::worker_main(std::size_t index) {
     tl_pool = this;
     tl_name = worker_thread_name(name_, index);
-    platform::set_current_thread_name(tl_name);
     std::unique_lock lock(mutex_);
     for (;;) {
         cv_.wait(lock, [&] { return stopping_ || !queue_.empty(); });

@@ -13,9 +13,9 @@ unsigned long online_processor_count() {
 
 int current_process_id() { return static_cast<int>(::getpid()); }
 
-void set_current_thread_name(std::string_view name) {
+int set_thread_name(pthread_t thread, std::string_view name) {
     const std::string kernel_name(name.substr(0, kKernelThreadNameMax));
-    ::pthread_setname_np(::pthread_self(), kernel_name.c_str());
+    return ::pthread_setname_np(thread, kernel_name.c_str());
 }
 
 }  // namespace quenbrix::platform

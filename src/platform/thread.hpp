@@ -2,6 +2,7 @@
 // Process and thread facts used by the worker pools.
 
 #include <cstddef>
+#include <pthread.h>
 #include <string_view>
 
 namespace quenbrix::platform {
@@ -15,8 +16,9 @@ int current_process_id();
 // Longest thread name the kernel keeps, in bytes (without the terminator).
 inline constexpr std::size_t kKernelThreadNameMax = 15;
 
-// Gives the calling thread the kernel name `name`, cut to its first
-// kKernelThreadNameMax bytes (what /proc/self/task/*/comm shows).
-void set_current_thread_name(std::string_view name);
+// Gives `thread` (of this process) the kernel name `name`, cut to its first
+// kKernelThreadNameMax bytes (what /proc/self/task/*/comm shows). Returns 0
+// or the error number.
+int set_thread_name(pthread_t thread, std::string_view name);
 
 }  // namespace quenbrix::platform

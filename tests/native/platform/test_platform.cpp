@@ -126,7 +126,7 @@ TEST_F(Scratch, RenameNeverReplaces) {
 TEST(Platform, ThreadNameKeepsTheFirstFifteenBytes) {
     std::string seen;
     std::thread([&] {
-        set_current_thread_name("quenbrix-parse-12");
+        EXPECT_EQ(set_thread_name(pthread_self(), "quenbrix-parse-12"), 0);
         char buffer[64] = {};
         pthread_getname_np(pthread_self(), buffer, sizeof buffer);
         seen = buffer;
