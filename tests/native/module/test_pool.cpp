@@ -184,6 +184,7 @@ TEST(Pool, BuildsOnePoolPerDescriptorWhenThreadsRace) {
     EXPECT_EQ(descriptor.current.load(), seen[0]);
     EXPECT_EQ(seen[0]->pool->thread_count(), 2u);
     EXPECT_EQ(get_or_build_pool(descriptor).instance, seen[0]);
+    delete descriptor.current.exchange(nullptr);  // installed instances are kept for the process otherwise
 }
 
 TEST(Pool, ForkedChildBuildsItsOwnPool) {
@@ -202,4 +203,5 @@ TEST(Pool, ForkedChildBuildsItsOwnPool) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(get_or_build_pool(descriptor).instance, parent);
+    delete descriptor.current.exchange(nullptr);
 }
