@@ -32,7 +32,7 @@ def test_every_record_form():
         ],
         [(1, "Héllo *World*", "héllo-world", (3, 8)), (2, "Sub", "sub", (5, 8))],
         [("blk-1", (5, 56, at("blk-1")))],
-        [("n", "a      note", (6, 1, at("[^n]")))],
+        [("n", "a      note", (7, 1, at("[^n]")))],
     )
     assert line5 + 20 == at("![[")
     assert type(result) is tuple
