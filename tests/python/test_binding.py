@@ -238,3 +238,110 @@ def test_conversion_note_is_added_once_and_first_failure_wins(probe):
         probe.convert(None, None)
     assert str(excinfo.value) == "'NoneType' object is not an instance of 'str'"
     assert note_of(excinfo) == ["while processing 'kind'"]
+
+
+# --- methods: the instances come from the module's own functions ---
+
+def search_matches():
+    try:
+        return _core.search_literal(["alpha", "beta"], "a")
+    except NotImplementedError:
+        pytest.skip("search_literal is not built yet")
+
+
+def workspace_index():
+    try:
+        index, _, _ = _core.build_index(**dict(NINE, root="/"), physical_paths={})
+    except NotImplementedError:
+        pytest.skip("build_index is not built yet")
+    return index
+
+
+METHOD_SHAPES = [
+    (search_matches, "rows", (), {},
+     "SearchMatches.rows() missing 2 required positional arguments: 'start' and 'stop'"),
+    (search_matches, "rows", (0, 1, 2), {},
+     "SearchMatches.rows() takes 2 positional arguments but 3 were given"),
+    (search_matches, "rows_slice", (), {},
+     "SearchMatches.rows_slice() missing 3 required positional arguments: "
+     "'start', 'stop', and 'step'"),
+    (search_matches, "rows_slice", (0,), {"start": 1, "stop": 2, "step": 1},
+     "SearchMatches.rows_slice() got multiple values for argument 'start'"),
+    (workspace_index, "resolve", ("a", None, 1), {},
+     "WorkspaceIndex.resolve() takes from 1 to 2 positional arguments but 3 were given"),
+    (workspace_index, "resolve", (), {"from_ix": None},
+     "WorkspaceIndex.resolve() missing 1 required positional argument: 'target'"),
+    (workspace_index, "outgoing", (), {},
+     "WorkspaceIndex.outgoing() missing 1 required positional argument: 'note_ix'"),
+    (workspace_index, "backlinks", (0, 1), {},
+     "WorkspaceIndex.backlinks() takes 1 positional arguments but 2 were given"),
+    (workspace_index, "preferred_id", (), {"ix": 0},
+     "WorkspaceIndex.preferred_id() got an unexpected keyword argument 'ix'"),
+    (workspace_index, "lookup_id", (), {},
+     "WorkspaceIndex.lookup_id() missing 1 required positional argument: 'key'"),
+    (workspace_index, "lookup_path", ("a",), {"rel": "b"},
+     "WorkspaceIndex.lookup_path() got multiple values for argument 'rel'"),
+]
+
+
+@pytest.mark.parametrize(("make", "method", "args", "kwargs", "message"), METHOD_SHAPES)
+def test_method_call_shapes(make, method, args, kwargs, message):
+    instance = make()
+    with pytest.raises(TypeError) as excinfo:
+        getattr(instance, method)(*args, **kwargs)
+    assert str(excinfo.value) == message
+
+
+@pytest.mark.parametrize(
+    "method",
+    ["physical_path_snapshot", "changed_physical_path", "placeholders", "unique_placeholder_count"],
+)
+def test_no_argument_methods_reject_arguments(method):
+    with pytest.raises(TypeError, match=r"takes no arguments \(1 given\)"):
+        getattr(workspace_index(), method)(1)
+
+
+@pytest.mark.parametrize(
+    ("make", "method", "args", "error", "parameter"),
+    [
+        (search_matches, "rows", (-1, 1), OverflowError, "start"),
+        (search_matches, "rows", (0, "1"), TypeError, "stop"),
+        (search_matches, "rows_slice", (0, 1, 2**63), OverflowError, "step"),
+        (workspace_index, "outgoing", (-1,), OverflowError, "note_ix"),
+        (workspace_index, "resolve", ("a", -1), OverflowError, "from_ix"),
+        (workspace_index, "resolve", (None,), TypeError, "target"),
+        (workspace_index, "lookup_id", (b"k",), TypeError, "key"),
+    ],
+)
+def test_method_argument_conversion_failures_carry_the_note(make, method, args, error, parameter):
+    instance = make()
+    with pytest.raises(error) as excinfo:
+        getattr(instance, method)(*args)
+    assert excinfo.type is error
+    assert note_of(excinfo) == [f"while processing '{parameter}'"]
+
+
+@pytest.mark.parametrize("make", [search_matches, workspace_index])
+def test_instances_take_no_attributes_and_no_weak_references(make):
+    import weakref
+
+    instance = make()
+    with pytest.raises(AttributeError):
+        instance.extra = 1
+    with pytest.raises(AttributeError):
+        instance.__dict__
+    with pytest.raises(TypeError):
+        weakref.ref(instance)
+    with pytest.raises(TypeError):
+        type(instance)()
+
+
+def test_search_matches_length_is_its_only_container_operation():
+    matches = search_matches()
+    assert len(matches) == 2 and bool(matches)
+    with pytest.raises(TypeError):
+        matches[0]
+    with pytest.raises(TypeError):
+        iter(matches)
+    empty = _core.search_literal(["beta"], "zzz")
+    assert len(empty) == 0 and not empty

@@ -3,9 +3,7 @@ built module imports under every CPython on the machine (one stable-ABI build
 serves them all)."""
 
 import os
-import shutil
 import subprocess
-import sys
 import textwrap
 from pathlib import Path
 
