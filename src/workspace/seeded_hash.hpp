@@ -22,14 +22,17 @@ public:
           v3_(k1 ^ 0x7465646279746573ULL) {}
 
     void write(std::string_view bytes) {
-        for (unsigned char c : bytes) {
-            tail_ |= static_cast<std::uint64_t>(c) << (8 * (length_ & 7));
-            ++length_;
-            if ((length_ & 7) == 0) {
-                compress(tail_);
-                tail_ = 0;
-            }
+        std::size_t i = 0;
+        // Fill a partly filled block byte by byte, then whole blocks at once.
+        while (i < bytes.size() && (length_ & 7) != 0) push_byte(static_cast<unsigned char>(bytes[i++]));
+        for (; i + 8 <= bytes.size(); i += 8) {
+            std::uint64_t m = 0;
+            for (int b = 0; b < 8; ++b)
+                m |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i + b])) << (8 * b);
+            compress(m);
+            length_ += 8;
         }
+        while (i < bytes.size()) push_byte(static_cast<unsigned char>(bytes[i++]));
     }
 
     void write_u64(std::uint64_t value) {
@@ -54,6 +57,14 @@ private:
         v2_ += v3_; v3_ = rotl(v3_, 16); v3_ ^= v2_;
         v0_ += v3_; v3_ = rotl(v3_, 21); v3_ ^= v0_;
         v2_ += v1_; v1_ = rotl(v1_, 17); v1_ ^= v2_; v2_ = rotl(v2_, 32);
+    }
+    void push_byte(unsigned char c) {
+        tail_ |= static_cast<std::uint64_t>(c) << (8 * (length_ & 7));
+        ++length_;
+        if ((length_ & 7) == 0) {
+            compress(tail_);
+            tail_ = 0;
+        }
     }
     void compress(std::uint64_t m) {
         v3_ ^= m;

@@ -17,12 +17,19 @@ GitTreeEntry blob() { return {"blob", ""}; }
 GitTreeEntry opaque() { return {"opaque", ""}; }
 GitTreeEntry symlink(std::string target) { return {"symlink", std::move(target)}; }
 
+// "{prefix}{i}", built without operator+ (which trips a false -Wrestrict in GCC 12).
+std::string numbered(const char* prefix, int i) {
+    std::string out(prefix);
+    out.append(std::to_string(i));
+    return out;
+}
+
 // A chain l0 -> l1 -> ... -> l{n-1} -> end, with end a blob.
 Entries chain(int links) {
     Entries e;
     for (int i = 0; i < links; ++i) {
-        std::string next = i + 1 < links ? "l" + std::to_string(i + 1) : "end";
-        e.push_back({"l" + std::to_string(i), symlink(next)});
+        std::string next = i + 1 < links ? numbered("l", i + 1) : std::string("end");
+        e.push_back({numbered("l", i), symlink(next)});
     }
     e.push_back({"end", blob()});
     return e;
@@ -110,12 +117,13 @@ TEST(GitTree, DeepPathResolves) {
     std::string path;
     for (int i = 0; i < 2000; ++i) {
         if (!path.empty()) path += '/';
-        path += "d" + std::to_string(i);
+        path += numbered("d", i);
         e.push_back({path, dir()});
     }
     GitTree tree(std::move(e));
     EXPECT_EQ(resolve_tree_path(tree, path), PhysicalFact::canonical(path));
-    EXPECT_EQ(resolve_tree_path(tree, path + "/nope"), PhysicalFact::missing());
+    path.append("/nope");
+    EXPECT_EQ(resolve_tree_path(tree, path), PhysicalFact::missing());
 }
 
 }  // namespace

@@ -15,8 +15,13 @@ TEST(SipHash, ReferenceVector) {
     std::string message;
     for (int i = 0; i < 15; ++i) message.push_back(static_cast<char>(i));
     SipHasher<2, 4> h(0x0706050403020100ULL, 0x0f0e0d0c0b0a0908ULL);
+    // Written whole, and in pieces that straddle the 8-byte blocks.
+    SipHasher<2, 4> whole = h;
+    whole.write(message);
+    EXPECT_EQ(whole.finish(), 0xa129ca6149be45e5ULL);
     h.write(message.substr(0, 5));
-    h.write(message.substr(5));
+    h.write(message.substr(5, 9));
+    h.write(message.substr(14));
     EXPECT_EQ(h.finish(), 0xa129ca6149be45e5ULL);
 }
 
