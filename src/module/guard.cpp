@@ -70,6 +70,9 @@ PyObject* fast_call_trampoline(FastBody body, PyObject* receiver, PyObject* cons
       Result<PyRef> result = body(receiver, args, nargs, kwnames);
       if (result.ok()) {
         out = std::move(result).value().release();
+        if (out == nullptr && PyErr_Occurred() == nullptr) {
+          raise_panic("a body returned no object and no error");
+        }
       } else {
         std::move(result).error().restore();
       }
@@ -89,6 +92,9 @@ PyObject* noargs_trampoline(NoArgsBody body, PyObject* self) noexcept {
       Result<PyRef> result = body(self);
       if (result.ok()) {
         out = std::move(result).value().release();
+        if (out == nullptr && PyErr_Occurred() == nullptr) {
+          raise_panic("a body returned no object and no error");
+        }
       } else {
         std::move(result).error().restore();
       }

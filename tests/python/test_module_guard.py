@@ -95,3 +95,37 @@ def test_panic_ends_a_script_that_only_catches_exception(probe):
     assert run.returncode != 0
     assert "swallowed" not in run.stdout
     assert "pyo3_runtime.PanicException: stop here" in run.stderr
+
+
+@pytest.mark.parametrize(
+    ("kind", "error"),
+    [
+        ("type", TypeError),
+        ("index", IndexError),
+        ("value", ValueError),
+        ("runtime", RuntimeError),
+        ("file_exists", FileExistsError),
+        ("os", OSError),
+    ],
+)
+def test_lazy_errors_carry_their_message_as_the_only_argument(probe, kind, error):
+    with pytest.raises(error) as excinfo:
+        probe.lazy_error(kind)
+    assert excinfo.type is error  # an OSError is never turned into an errno subclass
+    assert excinfo.value.args == (f"message of {kind}",)
+    if issubclass(error, OSError):
+        assert (excinfo.value.errno, excinfo.value.strerror, excinfo.value.filename) == (None,) * 3
+
+
+def test_lazy_decode_error_has_its_five_arguments(probe):
+    with pytest.raises(UnicodeDecodeError) as excinfo:
+        probe.lazy_error("decode")
+    error = excinfo.value
+    assert (error.encoding, error.object, error.start, error.end, error.reason) == (
+        "utf-8", b"ab\xffc", 2, 3, "invalid utf-8")
+
+
+def test_message_bytes_that_are_not_utf8_are_replaced_not_lost(probe):
+    with pytest.raises(OSError) as excinfo:
+        probe.lazy_error("os_bad_utf8")
+    assert excinfo.value.args == ("bad \ufffd path",)

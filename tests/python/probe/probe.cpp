@@ -108,6 +108,25 @@ Result<PyRef> convert_body(PyObject*, PyObject* const* args, Py_ssize_t nargs,
   throw InternalError("unknown conversion " + kind);
 }
 
+// lazy_error(kind): returns the module's lazy error of that kind, raised by
+// the guard: "type", "index", "value", "runtime", "file_exists", "os" with the
+// message "message of <kind>", and "decode" with the bytes b"ab\xffc", 2, 3.
+Result<PyRef> lazy_error_body(PyObject*, PyObject* const* args, Py_ssize_t nargs,
+                              PyObject* kwnames) {
+  QB_TRY(auto slots, bind<1>(kPanicShape, args, nargs, kwnames));
+  QB_TRY(std::string kind, to_str(slots[0], "message"));
+  std::string message = "message of " + kind;
+  if (kind == "type") return BoundaryError::type_error(message);
+  if (kind == "index") return BoundaryError::index_error(message);
+  if (kind == "value") return BoundaryError::value_error(message);
+  if (kind == "runtime") return BoundaryError::runtime_error(message);
+  if (kind == "file_exists") return BoundaryError::file_exists_error(message);
+  if (kind == "os") return BoundaryError::os_error(message);
+  if (kind == "decode") return BoundaryError::unicode_decode_error(std::string("ab\xff" "c"), 2, 3);
+  if (kind == "os_bad_utf8") return BoundaryError::os_error("bad \xff path");
+  throw InternalError("unknown lazy error " + kind);
+}
+
 template <class Entry>
 PyCFunction as_cfunction(Entry entry) {
   return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(+entry));
@@ -139,6 +158,11 @@ PyMethodDef g_functions[] = {
        return noargs_trampoline(failing_type_body, m);
      }),
      METH_NOARGS, nullptr},
+    {"lazy_error",
+     as_cfunction([](PyObject* m, PyObject* const* a, Py_ssize_t n, PyObject* k) {
+       return fast_call_trampoline(lazy_error_body, m, a, n, k);
+     }),
+     METH_FASTCALL | METH_KEYWORDS, nullptr},
     {"convert",
      as_cfunction([](PyObject* m, PyObject* const* a, Py_ssize_t n, PyObject* k) {
        return fast_call_trampoline(convert_body, m, a, n, k);
