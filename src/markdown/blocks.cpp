@@ -226,7 +226,8 @@ class BlockParser {
   // returns false when nothing is left of it.
   bool consume_link_defs(std::uint32_t i) {
     Block& b = blk(i);
-    if (b.seg_begin == b.seg_end || src_[doc_.segs[b.seg_begin].start] != '[') return true;
+    if (b.seg_begin == b.seg_end) return false;
+    if (src_[doc_.segs[b.seg_begin].start] != '[') return true;
     std::string& buf = scratch_;
     buf.clear();
     starts_.clear();

@@ -60,6 +60,7 @@ TEST(Robustness, EdgeInputs) {
       std::string("\0\0", 2),
       "\xFF\xFE invalid \x80 bytes *a*",
       "- a\n\n  b\n-\n\n  c\n1) x\n2. y",
+      "[a]: u\n---\n[b]: v\n===",
       "<div>\n*a*\n\n<!-- x\n-->\n<?php ?>\n<![CDATA[ ]]>\n<!X >\n<pre>\n</pre>",
   };
   for (const std::string& text : cases) {
