@@ -11,9 +11,22 @@ std::size_t find_in(std::string_view text, std::string_view needle,
                     std::size_t from, std::size_t to) {
   if (to > text.size()) to = text.size();
   if (from >= to || to - from < needle.size() || needle.empty()) return kNotFound;
-  const void* hit = ::memmem(text.data() + from, to - from, needle.data(), needle.size());
-  if (hit == nullptr) return kNotFound;
-  return static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+  if (needle.size() > 2) {
+    const void* hit = ::memmem(text.data() + from, to - from, needle.data(), needle.size());
+    if (hit == nullptr) return kNotFound;
+    return static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+  }
+  // Short needles: memchr for the first byte, then a check of the rest; this
+  // beats a general substring search on the two-byte markers the scans use.
+  const std::size_t last = to - needle.size();  // last possible start
+  std::size_t p = from;
+  while (p <= last) {
+    p = find_byte(text, needle[0], p, last + 1);
+    if (p == kNotFound) return kNotFound;
+    if (needle.size() == 1 || text[p + 1] == needle[1]) return p;
+    ++p;
+  }
+  return kNotFound;
 }
 
 std::size_t find_byte(std::string_view text, char c, std::size_t from,
