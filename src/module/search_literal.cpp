@@ -1,5 +1,7 @@
 // search_literal(texts, query): searches every text on the search pool with
 // the interpreter lock released and wraps the matches in a SearchMatches.
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,17 +27,40 @@ using search::SearchMatch;
 // The matches of one contiguous range of texts, in text order.
 using Chunks = std::vector<std::vector<SearchMatch>>;
 
-// Runs on the search pool: texts are split into contiguous ranges, each range
-// appends its texts' matches to one list, and the lists are joined in text
-// order into a result allocated once.
+// Cuts the texts into contiguous chunks of about equal byte size (at least
+// one text each), a few per worker, so that a cluster of large texts does not
+// end up in one range. Returns the chunk boundaries, from 0 to texts.size().
+std::vector<std::size_t> chunk_bounds(const std::vector<BorrowedText>& texts, std::size_t workers) {
+  std::vector<std::size_t> bounds{0};
+  if (texts.empty()) return bounds;
+  std::uint64_t total = 0;
+  for (const auto& text : texts) total += text.len + 1;
+  const std::uint64_t chunks = std::min<std::uint64_t>(texts.size(), std::max<std::size_t>(workers, 1) * 16);
+  std::uint64_t acc = 0;
+  std::uint64_t next_cut = total / chunks;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    acc += texts[i].len + 1;
+    if (acc >= next_cut && i + 1 < texts.size()) {
+      bounds.push_back(i + 1);
+      while (next_cut <= acc) next_cut += total / chunks + 1;
+    }
+  }
+  bounds.push_back(texts.size());
+  return bounds;
+}
+
+// Runs on the search pool: the chunks are split into contiguous ranges by
+// repeated halving, each range appends its texts' matches to one list, and
+// the lists are joined in text order into a result allocated once.
 std::vector<SearchMatch> collect_search_matches(pool::ThreadPool& workers,
                                                 const std::vector<BorrowedText>& texts,
                                                 const search::LiteralQuery& query) {
+  const std::vector<std::size_t> bounds = chunk_bounds(texts, workers.thread_count());
   Chunks chunks = pool::parallel_reduce<Chunks>(
-      workers, texts.size(),
+      workers, bounds.size() - 1,
       [&](std::size_t begin, std::size_t end) {
         std::vector<SearchMatch> out;
-        for (std::size_t i = begin; i < end; ++i) {
+        for (std::size_t i = bounds[begin]; i < bounds[end]; ++i) {
           search::search_text_lines(texts[i].view(), i, query, out);
         }
         Chunks one;

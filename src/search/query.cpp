@@ -99,7 +99,7 @@ char32_t fold_for_search(char32_t cp) {
 
 std::size_t LiteralQuery::size_for(std::size_t positions, std::size_t alternatives) {
   return positions * (sizeof(QueryPosition) + sizeof(char32_t) + sizeof(std::uint32_t)) +
-         alternatives * sizeof(Alternative) + sizeof(Fingerprint);
+         alternatives * sizeof(Alternative) + sizeof(Fingerprint) + sizeof(PairFilter);
 }
 
 std::size_t LiteralQuery::compiled_size() const {
@@ -156,9 +156,82 @@ struct QueryBuilder {
     }
   }
 
+  // A position whose alternatives are single ASCII bytes: one byte, or the two
+  // cases of a letter. Sets `value` and `fold` for the pair filter.
+  static bool single_byte_position(const LiteralQuery& q, std::size_t j, std::uint8_t& value,
+                                   std::uint8_t& fold) {
+    const QueryPosition& pos = q.positions_[j];
+    const Alternative* alts = q.alternatives_.data() + pos.first;
+    for (std::uint32_t a = 0; a < pos.count; ++a) {
+      if (alts[a].len != 1 || alts[a].bytes >= 0x80) return false;
+    }
+    if (pos.count == 1) {
+      value = static_cast<std::uint8_t>(alts[0].bytes);
+      fold = 0;
+      return true;
+    }
+    if (pos.count == 2 && (alts[0].bytes ^ alts[1].bytes) == 0x20) {
+      value = static_cast<std::uint8_t>(alts[0].bytes | 0x20);
+      fold = 0x20;
+      return true;
+    }
+    return false;
+  }
+
+  // Picks the rarest two or three single-byte positions less than 32 apart
+  // inside one run of such positions (three when the run has them); false
+  // when the query has no such run.
+  static bool build_pair(LiteralQuery& q) {
+    const std::size_t m = std::min<std::size_t>(q.positions_.size(), 256);
+    const ByteFrequencies& freq = byte_frequencies();
+    std::vector<std::uint8_t> value(m);
+    std::vector<std::uint8_t> fold(m);
+    std::vector<bool> single(m);
+    std::vector<double> rarity(m);
+    for (std::size_t j = 0; j < m; ++j) {
+      single[j] = single_byte_position(q, j, value[j], fold[j]);
+      if (single[j]) rarity[j] = freq.p[value[j]] + (fold[j] != 0 ? freq.p[value[j] ^ 0x20] : 0);
+    }
+    bool found = false;
+    double best = 0;
+    std::size_t chosen[3] = {0, 0, 0};
+    unsigned chosen_count = 0;
+    auto consider = [&](std::size_t i, std::size_t j, std::size_t k, unsigned count, double score) {
+      if (found && (count < chosen_count || (count == chosen_count && score >= best))) return;
+      found = true;
+      best = score;
+      chosen[0] = i;
+      chosen[1] = j;
+      chosen[2] = k;
+      chosen_count = count;
+    };
+    for (std::size_t i = 0; i < m; ++i) {
+      if (!single[i]) continue;
+      for (std::size_t j = i + 1; j < m && j - i < 32 && single[j]; ++j) {
+        consider(i, j, j, 2, rarity[i] * rarity[j]);
+        for (std::size_t k = j + 1; k < m && k - i < 32 && single[k]; ++k) {
+          consider(i, j, k, 3, rarity[i] * rarity[j] * rarity[k]);
+        }
+      }
+    }
+    if (!found) return false;
+    q.anchor_ = chosen[0];
+    q.pair_.count = chosen_count;
+    for (unsigned b = 0; b < chosen_count; ++b) {
+      q.pair_.value[b] = value[chosen[b]];
+      q.pair_.fold[b] = fold[chosen[b]];
+      q.pair_.distance[b] = static_cast<std::uint32_t>(chosen[b] - chosen[0]);
+    }
+    return true;
+  }
+
   static void build_fingerprint(LiteralQuery& q) {
     const std::size_t m = q.positions_.size();
     if (m == 0) return;
+    if (build_pair(q)) {
+      q.use_pair_ = true;
+      return;
+    }
     // Shortest byte length of a match from each position to the end.
     std::vector<std::size_t> suffix_min(m + 1, 0);
     for (std::size_t j = m; j-- > 0;) {

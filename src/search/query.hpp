@@ -8,10 +8,12 @@
 // a suffix of another (UTF-8 is prefix-free and self-synchronising), so a
 // match is checked byte by byte, forwards or backwards, without backtracking.
 //
-// Candidates are found by a fingerprint of up to three bytes taken at an
-// anchor position (the query position whose fingerprint is estimated rarest);
-// the fingerprint is checked 32 bytes at a time with nibble lookup tables (see
-// scan.hpp). Each candidate is verified forwards from the anchor and backwards
+// Candidates are found at an anchor position of the query. When the query has
+// a run of characters whose alternatives are all single ASCII bytes, two of
+// them (the rarest pair, by a byte frequency estimate) are compared 32 bytes
+// at a time; otherwise a fingerprint of up to three bytes, taken at the
+// position whose fingerprint is estimated rarest, is checked with nibble
+// lookup tables (see scan.hpp). Each candidate is verified forwards from the anchor and backwards
 // to the query's start. When verification work grows beyond a linear budget,
 // the search of that text switches to a Knuth-Morris-Pratt scan over folded
 // characters, so any query runs in linear time.
@@ -59,7 +61,9 @@ class LiteralQuery {
   const std::vector<char32_t>& folded() const { return folded_; }
   const std::vector<std::uint32_t>& failure() const { return failure_; }
   const Fingerprint& fingerprint() const { return fingerprint_; }
-  std::size_t anchor() const { return anchor_; }  // query position of the fingerprint
+  // The pair filter, when the query has one; otherwise the fingerprint is used.
+  const PairFilter* pair() const { return use_pair_ ? &pair_ : nullptr; }
+  std::size_t anchor() const { return anchor_; }  // query position where candidates start
 
   // Compiled size of a query of `positions` characters with `alternatives`
   // alternatives in all.
@@ -74,6 +78,8 @@ class LiteralQuery {
   std::vector<char32_t> folded_;        // folded character per position
   std::vector<std::uint32_t> failure_;  // KMP failure function over folded_
   Fingerprint fingerprint_;
+  PairFilter pair_;
+  bool use_pair_ = false;
   std::size_t anchor_ = 0;
 };
 

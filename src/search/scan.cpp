@@ -41,6 +41,15 @@ const std::uint8_t* find_portable(const Fingerprint& fp, const std::uint8_t* p,
   return end;
 }
 
+const std::uint8_t* find_pair_portable(const PairFilter& pair, const std::uint8_t* p,
+                                       const std::uint8_t* end) {
+  if (static_cast<std::size_t>(end - p) <= pair.span()) return end;
+  for (const std::uint8_t* last = end - pair.span(); p < last; ++p) {
+    if (pair.accepts(p)) return p;
+  }
+  return end;
+}
+
 std::size_t count_newlines_portable(const std::uint8_t* p, std::size_t n) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < n; ++i) count += p[i] == '\n';
@@ -131,6 +140,51 @@ __attribute__((target("avx2,popcnt,bmi"))) const std::uint8_t* find_avx2(
   std::memcpy(buf, p, rest);
   const std::size_t starts = rest - W + 1;  // at most 32
   const std::uint64_t m = block256<W>(t, buf) & ((std::uint64_t{1} << starts) - 1);
+  return m != 0 ? p + __builtin_ctzll(m) : end;
+}
+
+struct Pair256 {
+  __m256i value[3];
+  __m256i fold[3];
+  std::size_t distance[3];
+};
+
+template <unsigned N>
+QB_AVX2 std::uint32_t pair_block256(const Pair256& t, const std::uint8_t* p) {
+  __m256i hit = _mm256_set1_epi8(-1);
+  for (unsigned k = 0; k < N; ++k) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + t.distance[k]));
+    hit = _mm256_and_si256(hit, _mm256_cmpeq_epi8(_mm256_or_si256(x, t.fold[k]), t.value[k]));
+  }
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(hit));
+}
+
+template <unsigned N>
+__attribute__((target("avx2,popcnt,bmi"))) const std::uint8_t* find_pair_avx2(
+    const PairFilter& pair, const std::uint8_t* p, const std::uint8_t* end) {
+  Pair256 t;
+  for (unsigned k = 0; k < N; ++k) {
+    t.value[k] = _mm256_set1_epi8(static_cast<char>(pair.value[k]));
+    t.fold[k] = _mm256_set1_epi8(static_cast<char>(pair.fold[k]));
+    t.distance[k] = pair.distance[k];
+  }
+  const std::size_t d = pair.span();
+  while (static_cast<std::size_t>(end - p) >= 64 + d) {
+    const std::uint64_t m = pair_block256<N>(t, p) | (std::uint64_t{pair_block256<N>(t, p + 32)} << 32);
+    if (m != 0) return p + __builtin_ctzll(m);
+    p += 64;
+  }
+  while (static_cast<std::size_t>(end - p) >= 32 + d) {
+    const std::uint32_t m = pair_block256<N>(t, p);
+    if (m != 0) return p + __builtin_ctz(m);
+    p += 32;
+  }
+  const std::size_t rest = static_cast<std::size_t>(end - p);  // below 32 + d
+  if (rest <= d) return end;
+  alignas(32) std::uint8_t buf[96] = {};
+  std::memcpy(buf, p, rest);
+  const std::size_t starts = rest - d;  // at most 32
+  const std::uint64_t m = pair_block256<N>(t, buf) & ((std::uint64_t{1} << starts) - 1);
   return m != 0 ? p + __builtin_ctzll(m) : end;
 }
 
@@ -255,6 +309,41 @@ __attribute__((target("ssse3"))) const std::uint8_t* find_ssse3(const Fingerprin
   return m != 0 ? p + __builtin_ctz(m) : end;
 }
 
+template <unsigned N>
+std::uint32_t pair_block128(const __m128i* value, const __m128i* fold, const std::uint32_t* distance,
+                            const std::uint8_t* p) {
+  __m128i hit = _mm_set1_epi8(-1);
+  for (unsigned k = 0; k < N; ++k) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + distance[k]));
+    hit = _mm_and_si128(hit, _mm_cmpeq_epi8(_mm_or_si128(x, fold[k]), value[k]));
+  }
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(hit));
+}
+
+template <unsigned N>
+const std::uint8_t* find_pair_sse2(const PairFilter& pair, const std::uint8_t* p,
+                                   const std::uint8_t* end) {
+  __m128i value[3];
+  __m128i fold[3];
+  for (unsigned k = 0; k < N; ++k) {
+    value[k] = _mm_set1_epi8(static_cast<char>(pair.value[k]));
+    fold[k] = _mm_set1_epi8(static_cast<char>(pair.fold[k]));
+  }
+  const std::size_t d = pair.span();
+  while (static_cast<std::size_t>(end - p) >= 16 + d) {
+    const std::uint32_t m = pair_block128<N>(value, fold, pair.distance, p);
+    if (m != 0) return p + __builtin_ctz(m);
+    p += 16;
+  }
+  const std::size_t rest = static_cast<std::size_t>(end - p);  // below 16 + d
+  if (rest <= d) return end;
+  alignas(16) std::uint8_t buf[64] = {};
+  std::memcpy(buf, p, rest);
+  const std::size_t starts = rest - d;  // at most 16
+  const std::uint32_t m = pair_block128<N>(value, fold, pair.distance, buf) & ((1u << starts) - 1);
+  return m != 0 ? p + __builtin_ctz(m) : end;
+}
+
 std::size_t count_newlines_sse2(const std::uint8_t* p, std::size_t n) {
   std::size_t count = 0;
   std::size_t i = 0;
@@ -374,6 +463,26 @@ const std::uint8_t* find_candidate_at(ScanLevel level, const Fingerprint& fp,
 const std::uint8_t* find_candidate(const Fingerprint& fp, const std::uint8_t* p,
                                    const std::uint8_t* end) {
   return find_candidate_at(best_scan_level(), fp, p, end);
+}
+
+const std::uint8_t* find_pair_at(ScanLevel level, const PairFilter& pair, const std::uint8_t* p,
+                                 const std::uint8_t* end) {
+#ifdef QB_SEARCH_X86
+  if (level == ScanLevel::avx2) {
+    return pair.count == 3 ? find_pair_avx2<3>(pair, p, end) : find_pair_avx2<2>(pair, p, end);
+  }
+  if (level == ScanLevel::ssse3) {
+    return pair.count == 3 ? find_pair_sse2<3>(pair, p, end) : find_pair_sse2<2>(pair, p, end);
+  }
+#else
+  (void)level;
+#endif
+  return find_pair_portable(pair, p, end);
+}
+
+const std::uint8_t* find_pair(const PairFilter& pair, const std::uint8_t* p,
+                              const std::uint8_t* end) {
+  return find_pair_at(best_scan_level(), pair, p, end);
 }
 
 std::size_t count_newlines_at(ScanLevel level, const std::uint8_t* p, std::size_t n) {

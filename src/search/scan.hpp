@@ -25,6 +25,25 @@ struct Fingerprint {
   bool accepts(const std::uint8_t* p) const;  // reads `width` bytes
 };
 
+// Two or three bytes at fixed distances from a candidate, each compared after
+// an OR with `fold` (0x20 accepts both cases of an ASCII letter, 0 only the
+// byte itself). A cheaper filter than the fingerprint, for queries with a run
+// of characters whose alternatives are all single ASCII bytes.
+struct PairFilter {
+  std::uint8_t value[3] = {0, 0, 0};
+  std::uint8_t fold[3] = {0, 0, 0};
+  std::uint32_t distance[3] = {0, 1, 1};  // of each byte from the first; ascending, below 32
+  unsigned count = 2;                     // 2 or 3 bytes
+
+  std::uint32_t span() const { return distance[count - 1]; }
+  bool accepts(const std::uint8_t* p) const {
+    for (unsigned k = 0; k < count; ++k) {
+      if ((p[distance[k]] | fold[k]) != value[k]) return false;
+    }
+    return true;
+  }
+};
+
 enum class ScanLevel { portable, ssse3, avx2 };
 
 // The best level the running CPU supports (checked once).
@@ -35,6 +54,13 @@ const std::uint8_t* find_candidate(const Fingerprint& fp, const std::uint8_t* p,
                                    const std::uint8_t* end);
 const std::uint8_t* find_candidate_at(ScanLevel level, const Fingerprint& fp,
                                       const std::uint8_t* p, const std::uint8_t* end);
+
+// First position c in [p, end) with c + span() < end that the filter
+// accepts, or end.
+const std::uint8_t* find_pair(const PairFilter& pair, const std::uint8_t* p,
+                              const std::uint8_t* end);
+const std::uint8_t* find_pair_at(ScanLevel level, const PairFilter& pair, const std::uint8_t* p,
+                                 const std::uint8_t* end);
 
 // Number of "\n" bytes in [p, p + n).
 std::size_t count_newlines(const std::uint8_t* p, std::size_t n);

@@ -100,8 +100,9 @@ class TextSearcher {
     const std::uint8_t* end = text_ + n_;
     const std::uint8_t* p = text_ + from;
     const Fingerprint& fp = q_.fingerprint();
+    const PairFilter* pair = q_.pair();
     while (true) {
-      p = find_candidate(fp, p, end);
+      p = pair != nullptr ? find_pair(*pair, p, end) : find_candidate(fp, p, end);
       if (p == end) return kNone;
       const std::size_t start = verify(static_cast<std::size_t>(p - text_), from);
       if (start != kNone) return start;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string_view>
 #include <vector>
 
 #include "search/scan.hpp"
@@ -56,6 +57,41 @@ TEST(Scan, FingerprintLevelsAgree) {
             ASSERT_EQ(qs::find_candidate_at(level, fp, begin, end), expected)
                 << "level " << static_cast<int>(level) << " width " << width << " [" << from
                 << ", " << to << ")";
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(Scan, PairFilterLevelsAgree) {
+  std::mt19937 rng(5);
+  for (unsigned count = 2; count <= 3; ++count) {
+    for (int set = 0; set < 40; ++set) {
+      qs::PairFilter pair;
+      pair.count = count;
+      pair.distance[0] = 0;
+      pair.distance[1] = 1 + rng() % 20;
+      pair.distance[2] = pair.distance[1] + 1 + rng() % 11;
+      for (unsigned k = 0; k < count; ++k) {
+        pair.fold[k] = rng() % 2 != 0 ? 0x20 : 0;
+        pair.value[k] = static_cast<std::uint8_t>(std::string_view("akKA\n")[rng() % 5] | pair.fold[k]);
+      }
+      const auto data = random_bytes(rng, 200);
+      for (std::size_t from = 0; from <= data.size(); from += 1 + rng() % 5) {
+        for (std::size_t to = from; to <= data.size(); to += 1 + rng() % 9) {
+          const auto* begin = data.data() + from;
+          const auto* end = data.data() + to;
+          const std::uint8_t* naive = end;
+          for (const auto* p = begin; p + pair.span() < end; ++p) {
+            if (pair.accepts(p)) {
+              naive = p;
+              break;
+            }
+          }
+          for (const auto level : supported_levels()) {
+            ASSERT_EQ(qs::find_pair_at(level, pair, begin, end), naive)
+                << "level " << static_cast<int>(level) << " [" << from << ", " << to << ")";
           }
         }
       }
