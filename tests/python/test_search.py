@@ -1,7 +1,9 @@
 """search_literal and the SearchMatches rows, as Python sees them."""
 
 import gc
+import os
 import random
+import subprocess
 import sys
 import threading
 import weakref
@@ -133,6 +135,25 @@ def test_concurrent_calls_agree():
     for t in threads:
         t.join()
     assert results == [expected] * 4
+
+
+@pytest.mark.skipif(not os.path.isdir("/proc/self/task"), reason="needs /proc thread names")
+def test_search_pool_built_even_for_no_texts():
+    # A fresh interpreter, so that no earlier test has built the pool. The
+    # kernel keeps 15 bytes of a thread name: "quenbrix-search-0" reads
+    # "quenbrix-search".
+    code = (
+        "import os, sys; sys.path[:0] = [sys.argv[1]]\n"
+        "from quenbrix._core import search_literal\n"
+        "assert len(search_literal([], 'a')) == 0\n"
+        "names = [open(f'/proc/self/task/{t}/comm').read().strip()"
+        " for t in os.listdir('/proc/self/task')]\n"
+        "print(names.count('quenbrix-search'))\n"
+    )
+    package = os.path.dirname(os.path.dirname(_core.__file__))
+    out = subprocess.run([sys.executable, "-c", code, package], capture_output=True, text=True,
+                         env=dict(os.environ, RAYON_NUM_THREADS="3"), check=True)
+    assert out.stdout.strip() == "3"
 
 
 # ---- errors ---------------------------------------------------------------
