@@ -51,9 +51,10 @@ class LiteralQuery {
   std::size_t length() const { return positions_.size(); }  // in characters
 
   // Bytes of the compiled form: the position, alternative, folded-character
-  // and failure tables plus the fingerprint tables. This is the measure the
-  // size limit applies to; compile_literal_query computes it from the query
-  // before allocating anything.
+  // and failure tables plus the fingerprint and pair filters, about 40 bytes
+  // per character of an ASCII query. This is the measure the size limit
+  // (kCompiledSizeLimit) applies to; compile_literal_query computes it from
+  // the query's characters and their class sizes before allocating anything.
   std::size_t compiled_size() const;
 
   const std::vector<QueryPosition>& positions() const { return positions_; }

@@ -1,4 +1,4 @@
-// Searching one text: candidates from the fingerprint scan, verification
+// Searching one text: candidates from the byte filters, verification
 // around the anchor, a linear-time fallback, and the lazy counting of lines
 // and characters for each match.
 #include <cstring>
