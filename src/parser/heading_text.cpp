@@ -59,6 +59,9 @@ std::string setext_text(std::string_view source, const LineIndex& index,
       }
     }
     s = std::min(s, content.size());
+    // An event that starts in blanked display math may start inside a
+    // character of the source; never cut the source there.
+    while (s > 0 && s < content.size() && is_continuation_byte(content[s])) --s;
     while (s > 0 && content[s - 1] == '\\') --s;
     if (j != first) joined.push_back('\n');
     joined.append(content.substr(s));

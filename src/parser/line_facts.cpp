@@ -29,10 +29,10 @@ std::vector<std::string> tag_labels(std::string_view masked) {
 std::vector<TagPosition> tag_label_positions(std::string_view masked, std::string_view source,
                                              const LineIndex& index) {
   std::vector<TagPosition> out;
+  PositionCursor cursor(index, source);
   TagMatches m(masked);
   while (m.next()) {
-    out.push_back(TagPosition{std::string(m.label()),
-                              position_at(index, source, m.label_offset()).offset});
+    out.push_back(TagPosition{std::string(m.label()), cursor.at(m.label_offset()).offset});
   }
   return out;
 }
@@ -42,6 +42,7 @@ void scan_block_ids_and_footnotes(std::string_view masked, std::string_view sour
                                   std::vector<Footnote>& footnotes) {
   // Every line holding "[^" also holds "^", so visiting the lines that hold
   // a "^" visits every candidate line exactly once.
+  PositionCursor cursor(index, source);
   std::size_t p = 0;
   for (;;) {
     const std::size_t caret = find_byte(masked, '^', p);
@@ -55,14 +56,14 @@ void scan_block_ids_and_footnotes(std::string_view masked, std::string_view sour
     if (block_id_re().Match(line, 0, line.size(), re2::RE2::UNANCHORED, groups, 2)) {
       const std::uint64_t at = s + static_cast<std::uint64_t>(groups[1].data() - line.data());
       block_ids.push_back(BlockId{std::string(groups[1].data(), groups[1].size()),
-                                  position_at(index, source, at)});
+                                  cursor.at(at)});
     }
     if (find_in(line, "[^", 0) != kNotFound &&
         footnote_re().Match(line, 0, line.size(), re2::RE2::ANCHOR_START, groups, 3)) {
       const std::string_view body(groups[2].data(), groups[2].size());
       footnotes.push_back(Footnote{std::string(groups[1].data(), groups[1].size()),
                                    std::string(trim_white_space(body)),
-                                   position_at(index, source, s)});
+                                   cursor.at(s)});
     }
   }
 }

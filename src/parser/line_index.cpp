@@ -40,6 +40,22 @@ SourcePosition position_at(const LineIndex& index, std::string_view text,
   return SourcePosition{k + 1, c + 1, index.line_char_starts[k] + c};
 }
 
+SourcePosition PositionCursor::at(std::uint64_t offset) {
+  if (has_last_ && offset >= last_offset_ && offset < line_end_ && offset <= text_.size() &&
+      (offset == text_.size() || !is_continuation_byte(text_[offset]))) {
+    const std::uint64_t c = count_code_points(text_.substr(last_offset_, offset - last_offset_));
+    last_.column += c;
+    last_.offset += c;
+    last_offset_ = offset;
+    return last_;
+  }
+  last_ = position_at(index_, text_, offset);
+  last_offset_ = offset;
+  line_end_ = last_.line < index_.line_count() ? index_.line_starts[last_.line] : text_.size() + 1;
+  has_last_ = true;
+  return last_;
+}
+
 std::string_view line_content(const LineIndex& index, std::string_view text,
                               std::uint64_t i) {
   const std::uint64_t start = index.line_starts[i];

@@ -31,6 +31,24 @@ std::uint64_t line_of(const LineIndex& index, std::uint64_t offset);
 SourcePosition position_at(const LineIndex& index, std::string_view text,
                            std::uint64_t offset);
 
+// Positions of offsets taken mostly in increasing order: an offset on the
+// same line as, and not before, the previous one is counted from that one,
+// so many positions on one long line cost one pass over it. Gives exactly
+// position_at's results.
+class PositionCursor {
+ public:
+  PositionCursor(const LineIndex& index, std::string_view text) : index_(index), text_(text) {}
+  SourcePosition at(std::uint64_t offset);
+
+ private:
+  const LineIndex& index_;
+  std::string_view text_;
+  bool has_last_ = false;
+  std::uint64_t last_offset_ = 0;
+  std::uint64_t line_end_ = 0;  // start of the next line of the last position, or the text end
+  SourcePosition last_;
+};
+
 // Line i of `text` without its final "\n" and then without one final "\r".
 // `text` is the indexed text or one of the same length and line breaks.
 std::string_view line_content(const LineIndex& index, std::string_view text,

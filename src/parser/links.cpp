@@ -28,13 +28,31 @@ bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 std::vector<KeyedLink> scan_wiki_links(std::string_view source, const ExcludedRanges& excluded,
                                        const LineIndex& index) {
   std::vector<KeyedLink> out;
+  PositionCursor positions(index, source);
+  // The last "\n" and "]]" found, each with the offset its search began at:
+  // a later search from a point between the two gives the same answer, which
+  // keeps a long line full of "[[" linear.
+  std::size_t nl_from = 1, nl_at = 0;
+  std::size_t close_from = 1, close_found = 0;
   std::size_t p = 0;
   for (;;) {
     const std::size_t o = find_in(source, "[[", p);
     if (o == kNotFound) break;
-    std::size_t line_end = find_byte(source, '\n', o + 2);
-    if (line_end == kNotFound) line_end = source.size();
-    const std::size_t close_at = find_in(source, "]]", o + 2, line_end);
+    const std::size_t from = o + 2;
+    if (!(nl_from <= from && from <= nl_at)) {
+      nl_from = from;
+      nl_at = find_byte(source, '\n', from);
+      if (nl_at == kNotFound) nl_at = source.size();
+    }
+    const std::size_t line_end = nl_at;
+    if (!(close_from <= from && from <= close_found)) {
+      close_from = from;
+      close_found = find_in(source, "]]", from);
+      if (close_found == kNotFound) close_found = source.size();
+    }
+    // "]]" must lie wholly before the line's end.
+    const std::size_t close_at =
+        close_found != source.size() && close_found + 2 <= line_end ? close_found : kNotFound;
     if (close_at == kNotFound) {
       p = o + 2;
       continue;
@@ -72,7 +90,7 @@ std::vector<KeyedLink> scan_wiki_links(std::string_view source, const ExcludedRa
     }
     link.fragment = non_empty(fragment);
     link.alias = non_empty(alias);
-    link.position = position_at(index, source, start);
+    link.position = positions.at(start);
     out.emplace_back(start, std::move(link));
   }
   return out;
@@ -95,6 +113,14 @@ std::optional<KeyedLink> md_link_from_candidate(const LinkCandidate& candidate,
                                                 std::string_view source,
                                                 const ExcludedRanges& excluded,
                                                 const LineIndex& index) {
+  PositionCursor positions(index, source);
+  return md_link_from_candidate(candidate, source, excluded, positions);
+}
+
+std::optional<KeyedLink> md_link_from_candidate(const LinkCandidate& candidate,
+                                                std::string_view source,
+                                                const ExcludedRanges& excluded,
+                                                PositionCursor& positions) {
   if (!(candidate.start < candidate.end && candidate.end <= source.size())) return std::nullopt;
   if (excluded.contains(candidate.start)) return std::nullopt;
   const std::string_view url = candidate.url;
@@ -112,7 +138,7 @@ std::optional<KeyedLink> md_link_from_candidate(const LinkCandidate& candidate,
   link.alias = non_empty(candidate.text);
   link.raw.assign(source.substr(candidate.start, candidate.end - candidate.start));
   link.kind = "md";
-  link.position = position_at(index, source, candidate.start);
+  link.position = positions.at(candidate.start);
   return KeyedLink{candidate.start, std::move(link)};
 }
 

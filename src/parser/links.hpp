@@ -32,6 +32,12 @@ std::optional<KeyedLink> md_link_from_candidate(const LinkCandidate& candidate,
                                                 const ExcludedRanges& excluded,
                                                 const LineIndex& index);
 
+// The same, taking positions from a cursor shared by a run of candidates.
+std::optional<KeyedLink> md_link_from_candidate(const LinkCandidate& candidate,
+                                                std::string_view source,
+                                                const ExcludedRanges& excluded,
+                                                PositionCursor& positions);
+
 // Stable sort by start offset (so wiki/embed links, concatenated first, stay
 // ahead of md links at the same offset); drops the keys.
 std::vector<NoteLink> sort_links_by_offset(std::vector<KeyedLink> links);

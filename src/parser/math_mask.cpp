@@ -71,12 +71,16 @@ MaskedSource mask_math(std::string_view source, std::optional<ByteRange> front_m
     mask_ranges_in_place(masked, {spans.back()});
     p = b + 2;
   }
-  // "$" spans: two dollars on one line, not adjacent.
+  // "$" spans: two dollars on one line, not adjacent. The end of the line
+  // is searched once per line, not once per dollar.
+  std::size_t e = 0;
   for (std::size_t p = 0;;) {
     const std::size_t r = find_byte(masked, '$', p);
     if (r == kNotFound) break;
-    std::size_t e = find_byte(masked, '\n', r + 1);
-    if (e == kNotFound) e = masked.size();
+    if (r >= e) {
+      e = find_byte(masked, '\n', r + 1);
+      if (e == kNotFound) e = masked.size();
+    }
     const std::size_t c = find_byte(masked, '$', r + 1, e);
     if (c == kNotFound) {
       p = r + 1;

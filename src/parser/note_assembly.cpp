@@ -47,8 +47,9 @@ NoteFacts assemble_note(std::string_view source, const LineIndex& index,
   out.tags = tag_labels(masked.masked);
 
   std::vector<KeyedLink> links = scan_wiki_links(source, masked.excluded, index);
+  PositionCursor positions(index, source);
   for (const LinkCandidate& c : facts.links) {
-    if (auto link = md_link_from_candidate(c, source, masked.excluded, index)) {
+    if (auto link = md_link_from_candidate(c, source, masked.excluded, positions)) {
       links.push_back(std::move(*link));
     }
   }

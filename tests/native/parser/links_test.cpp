@@ -70,6 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"wiki", "x [[y", none, none, "[[x [[y]]", 0},
                   {"wiki", "z", none, none, "[[z]]", 18}}},
         WikiCase{"[[x\n[[y]]", {{"wiki", "y", none, none, "[[y]]", 4}}},
+        WikiCase{"[[a [[b\n[[c]]", {{"wiki", "c", none, none, "[[c]]", 8}}},
+        WikiCase{"[[a\n]] [[b]]", {{"wiki", "b", none, none, "[[b]]", 7}}},
+        WikiCase{"[[a]]]] [[b\n]]", {{"wiki", "a", none, none, "[[a]]", 0}}},
         WikiCase{"\xC3\xA9 [[a]]", {{"wiki", "a", none, none, "[[a]]", 3}}}));
 
 TEST(WikiLinks, DroppedOnlyWhenTheStartIsExcluded) {

@@ -50,6 +50,26 @@ TEST(LineIndex, OffsetOffACharacterBoundaryIsAnInvariantFailure) {
   EXPECT_THROW(qp::position_at(index, text, 3), std::logic_error);
 }
 
+TEST(PositionCursor, GivesPositionAtResultsInAnyOrder) {
+  const std::string text = "a\xC3\xA9 b\n\xF0\x9F\x98\x80x\r\n\nlong line \xE6\x97\xA5 end";
+  const qp::LineIndex index = qp::build_line_index(text);
+  std::vector<std::uint64_t> boundaries;
+  for (std::uint64_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      boundaries.push_back(i);
+    }
+  }
+  qp::PositionCursor ascending(index, text);
+  for (std::uint64_t o : boundaries) {
+    EXPECT_EQ(ascending.at(o), qp::position_at(index, text, o)) << o;
+  }
+  qp::PositionCursor mixed(index, text);
+  for (std::size_t k = 0; k < boundaries.size(); ++k) {
+    const std::uint64_t o = boundaries[(k * 7) % boundaries.size()];
+    EXPECT_EQ(mixed.at(o), qp::position_at(index, text, o)) << o;
+  }
+}
+
 struct ContentCase {
   std::string text;
   std::uint64_t line;
