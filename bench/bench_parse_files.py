@@ -101,17 +101,27 @@ def child(list_file, repeat):
 
     with open(list_file, encoding="utf-8") as f:
         paths = f.read().split("\n")
+    import gc
     _core.parse_files(paths[:8])  # builds the pool outside the timing
     before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
-    times = []
-    for _ in range(repeat):
-        start = time.perf_counter()
-        result = _core.parse_files(paths)
-        times.append(time.perf_counter() - start)
-        assert len(result) == len(paths)
-        del result
+
+    def best_of():
+        times = []
+        for _ in range(repeat):
+            start = time.perf_counter()
+            result = _core.parse_files(paths)
+            times.append(time.perf_counter() - start)
+            assert len(result) == len(paths)
+            del result
+        return min(times)
+
+    best = best_of()
     peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
-    print(json.dumps({"best": min(times), "peak_kb": peak, "before_kb": before}))
+    # The result's tuples are built holding the interpreter lock; with the
+    # cyclic collector off that serial part shrinks to the object creation.
+    gc.disable()
+    best_no_gc = best_of()
+    print(json.dumps({"best": best, "best_no_gc": best_no_gc, "peak_kb": peak, "before_kb": before}))
 
 
 def main():
@@ -140,11 +150,14 @@ def main():
         results[threads] = json.loads(out)
         r = results[threads]
         growth_mb = (r["peak_kb"] - r["before_kb"]) / 1024
-        print(f"RAYON_NUM_THREADS={threads}: best {r['best'] * 1000:.0f} ms, "
+        print(f"RAYON_NUM_THREADS={threads}: best {r['best'] * 1000:.0f} ms "
+              f"({r['best_no_gc'] * 1000:.0f} ms with the collector off), "
               f"{input_bytes / 1e6 / r['best']:.1f} MB/s, peak memory {r['peak_kb'] / 1024:.0f} MB "
               f"({growth_mb / (input_bytes / 2**20):.2f} MB per MB of input above the pre-call peak)")
     ratio = results[1]["best"] / results[8]["best"]
-    print(f"speed-up 8 workers vs 1: {ratio:.2f}x (bar: >= 5x)")
+    ratio_no_gc = results[1]["best_no_gc"] / results[8]["best_no_gc"]
+    print(f"speed-up 8 workers vs 1: {ratio:.2f}x (bar: >= 5x); with the collector off: {ratio_no_gc:.2f}x")
+    print(f"load average during the run: {os.getloadavg()[0]:.1f} on {os.cpu_count()} processors")
 
 
 if __name__ == "__main__":

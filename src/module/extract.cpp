@@ -2,6 +2,7 @@
 
 #include "module/convert.hpp"
 
+#include <exception>
 #include <utility>
 
 namespace quenbrix::module {
@@ -46,7 +47,11 @@ Result<std::vector<T>> extract_sequence(PyObject* object, std::string_view param
   if (hint < 0) {
     PyErr_Clear();
   } else {
-    out.reserve(static_cast<std::size_t>(hint));
+    // Only a hint: a length that no allocation can hold is not an error.
+    try {
+      out.reserve(static_cast<std::size_t>(hint));
+    } catch (const std::exception&) {
+    }
   }
   PyRef iterator = PyRef::steal(PyObject_GetIter(object));
   if (!iterator) return fail(BoundaryError::raised());

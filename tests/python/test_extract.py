@@ -1,4 +1,5 @@
 import pathlib
+import sys
 
 import pytest
 
@@ -16,6 +17,13 @@ class LenRaises:
 
     def __getitem__(self, i):
         return self.items[i]
+
+
+class HugeLength(LenRaises):
+    """A sequence whose length is far beyond what it holds."""
+
+    def __len__(self):
+        return sys.maxsize
 
 
 class BreaksAt:
@@ -86,6 +94,7 @@ def test_sequences_are_read_by_iteration(tmp_path):
     assert [item[0] for item in expected] == ["A", "B"]
     assert _core.parse_files(tuple(paths)) == expected
     assert _core.parse_files(LenRaises(paths)) == expected
+    assert _core.parse_files(HugeLength(paths)) == expected
     # str subclasses are texts; a tuple and a length-less sequence work as well.
     texts = LenRaises((type("S", (str,), {})("A"), "B"))
     assert _core.changed_text_index(tuple(paths), texts) is None
