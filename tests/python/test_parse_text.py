@@ -105,3 +105,10 @@ def test_argument_that_is_not_convertible(function, value, error, message):
     if message is not None:
         assert str(info.value) == message
     assert getattr(info.value, "__notes__", None) == ["while processing 'source'"]
+
+
+def test_parsed_file_form_is_the_text_then_the_parse_text_items(tmp_path):
+    text = "---\r\nk: v\r\n---\r\n# T\r\n[[a]] #x ^b\r\n[^1]: f\r\n"
+    path = tmp_path / "note.md"
+    path.write_bytes(text.encode())
+    assert _core.parse_files([path]) == [(text,) + _core.parse_text(text)]
