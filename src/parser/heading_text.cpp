@@ -28,7 +28,7 @@ std::string atx_text(std::string_view line, std::size_t h, std::uint8_t level) {
   std::string_view rest = line.substr(h + level);
   while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
   re2::StringPiece m;
-  if (closing_heading_re().Match(rest, 0, rest.size(), re2::RE2::UNANCHORED, &m, 1)) {
+  if (CLOSING_HEADING_RE().Match(rest, 0, rest.size(), re2::RE2::UNANCHORED, &m, 1)) {
     // The pattern ends with "$", so the match is a suffix of `rest`.
     rest = rest.substr(0, static_cast<std::size_t>(m.data() - rest.data()));
   }

@@ -5,10 +5,10 @@
 
 namespace quenbrix::parser {
 
-bool TagMatches::next() {
+bool TagMatches::advance() {
   if (pos_ > masked_.size()) return false;
   re2::StringPiece groups[2];
-  if (!tag_re().Match(masked_, pos_, masked_.size(), re2::RE2::UNANCHORED, groups, 2)) {
+  if (!TAG_RE().Match(masked_, pos_, masked_.size(), re2::RE2::UNANCHORED, groups, 2)) {
     pos_ = masked_.size() + 1;
     return false;
   }
@@ -19,21 +19,30 @@ bool TagMatches::next() {
   return true;
 }
 
+std::optional<std::string> TagMatches::next_tag_label() {
+  if (!advance()) return std::nullopt;
+  return std::string(label_);
+}
+
+std::optional<TagPosition> TagMatches::next_tag_position(PositionCursor& positions) {
+  if (!advance()) return std::nullopt;
+  const auto offset = static_cast<std::uint64_t>(label_.data() - masked_.data());
+  return TagPosition{std::string(label_), positions.at(offset).offset};
+}
+
 std::vector<std::string> tag_labels(std::string_view masked) {
   std::vector<std::string> out;
   TagMatches m(masked);
-  while (m.next()) out.emplace_back(m.label());
+  while (auto label = m.next_tag_label()) out.push_back(std::move(*label));
   return out;
 }
 
 std::vector<TagPosition> tag_label_positions(std::string_view masked, std::string_view source,
                                              const LineIndex& index) {
   std::vector<TagPosition> out;
-  PositionCursor cursor(index, source);
+  PositionCursor positions(index, source);
   TagMatches m(masked);
-  while (m.next()) {
-    out.push_back(TagPosition{std::string(m.label()), cursor.at(m.label_offset()).offset});
-  }
+  while (auto tag = m.next_tag_position(positions)) out.push_back(std::move(*tag));
   return out;
 }
 
@@ -53,13 +62,13 @@ void scan_block_ids_and_footnotes(std::string_view masked, std::string_view sour
     p = i + 1 < index.line_count() ? index.line_starts[i + 1] : masked.size();
 
     re2::StringPiece groups[3];
-    if (block_id_re().Match(line, 0, line.size(), re2::RE2::UNANCHORED, groups, 2)) {
+    if (BLOCK_ID_RE().Match(line, 0, line.size(), re2::RE2::UNANCHORED, groups, 2)) {
       const std::uint64_t at = s + static_cast<std::uint64_t>(groups[1].data() - line.data());
       block_ids.push_back(BlockId{std::string(groups[1].data(), groups[1].size()),
                                   cursor.at(at)});
     }
     if (find_in(line, "[^", 0) != kNotFound &&
-        footnote_re().Match(line, 0, line.size(), re2::RE2::ANCHOR_START, groups, 3)) {
+        FOOTNOTE_RE().Match(line, 0, line.size(), re2::RE2::ANCHOR_START, groups, 3)) {
       const std::string_view body(groups[2].data(), groups[2].size());
       footnotes.push_back(Footnote{std::string(groups[1].data(), groups[1].size()),
                                    std::string(trim_white_space(body)),

@@ -5,6 +5,7 @@
 #define QUENBRIX_PARSER_LINE_FACTS_HPP_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,19 +16,19 @@
 namespace quenbrix::parser {
 
 // Iterates over the tag matches of a masked text from left to right without
-// overlap.
+// overlap, each search starting where the previous match ended.
 class TagMatches {
  public:
   explicit TagMatches(std::string_view masked) : masked_(masked) {}
-  // Advances to the next match; false at the end.
-  bool next();
-  // The current match's label and the byte offset of its first character.
-  std::string_view label() const { return label_; }
-  std::uint64_t label_offset() const {
-    return static_cast<std::uint64_t>(label_.data() - masked_.data());
-  }
+  // The next match's label, or nothing at the end.
+  std::optional<std::string> next_tag_label();
+  // The next match's label with the code-point offset of its first character
+  // in the source (taken through `positions`, a cursor over the source).
+  std::optional<TagPosition> next_tag_position(PositionCursor& positions);
 
  private:
+  // Advances to the next match; false at the end.
+  bool advance();
   std::string_view masked_;
   std::size_t pos_ = 0;
   std::string_view label_;

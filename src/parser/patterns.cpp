@@ -27,7 +27,7 @@ std::unique_ptr<const re2::RE2> compile(const char* pattern, int groups,
 
 }  // namespace
 
-const re2::RE2& tag_re() {
+const re2::RE2& TAG_RE() {
   static const char* const groups[] = {"tag regex has a label capture"};
   static const std::unique_ptr<const re2::RE2> re =
       compile(R"((?m)(?:^|[[:space:]])#([A-Za-z_][A-Za-z0-9_/-]*))", 1,
@@ -35,7 +35,7 @@ const re2::RE2& tag_re() {
   return *re;
 }
 
-const re2::RE2& block_id_re() {
+const re2::RE2& BLOCK_ID_RE() {
   static const char* const groups[] = {"block regex has an anchor capture"};
   static const std::unique_ptr<const re2::RE2> re =
       compile(R"((?:^|[[:space:]])\^([A-Za-z0-9-]+)[[:space:]]*$)", 1,
@@ -43,7 +43,7 @@ const re2::RE2& block_id_re() {
   return *re;
 }
 
-const re2::RE2& footnote_re() {
+const re2::RE2& FOOTNOTE_RE() {
   static const char* const groups[] = {"footnote regex has a label capture",
                                        "footnote regex has a body capture"};
   static const std::unique_ptr<const re2::RE2> re =
@@ -52,7 +52,7 @@ const re2::RE2& footnote_re() {
   return *re;
 }
 
-const re2::RE2& closing_heading_re() {
+const re2::RE2& CLOSING_HEADING_RE() {
   static const std::unique_ptr<const re2::RE2> re =
       compile(R"([ \t]+#+[ \t]*$)", 0, "closing heading regex is valid", nullptr);
   return *re;

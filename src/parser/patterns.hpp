@@ -11,13 +11,13 @@
 namespace quenbrix::parser {
 
 // "#label" at a line start or after ASCII white space; group 1 the label.
-const re2::RE2& tag_re();
+const re2::RE2& TAG_RE();
 // "^anchor" at the end of a line (blanks after it allowed); group 1 the anchor.
-const re2::RE2& block_id_re();
+const re2::RE2& BLOCK_ID_RE();
 // "[^label]: body" with at most three spaces before it; groups label, body.
-const re2::RE2& footnote_re();
+const re2::RE2& FOOTNOTE_RE();
 // The closing run of "#" of an ATX heading with the blanks around it.
-const re2::RE2& closing_heading_re();
+const re2::RE2& CLOSING_HEADING_RE();
 
 }  // namespace quenbrix::parser
 
