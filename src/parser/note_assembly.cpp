@@ -1,5 +1,7 @@
 #include "parser/note_assembly.hpp"
 
+#include <algorithm>
+
 #include "parser/line_facts.hpp"
 #include "parser/links.hpp"
 
@@ -11,7 +13,11 @@ std::vector<std::uint64_t> section_end_lines(const std::vector<HeadingCandidate>
   std::vector<std::size_t> stack;
   for (std::size_t i = 0; i < headings.size(); ++i) {
     while (!stack.empty() && headings[stack.back()].level >= headings[i].level) {
-      ends[stack.back()] = headings[i].line;
+      // Headings can share a line (a lone "\r" separates them for the
+      // Markdown engine but ends no line); a section still holds its own
+      // heading's line.
+      const HeadingCandidate& top = headings[stack.back()];
+      ends[stack.back()] = std::max(headings[i].line, top.line + 1);
       stack.pop_back();
     }
     stack.push_back(i);

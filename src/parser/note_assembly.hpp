@@ -19,7 +19,8 @@
 namespace quenbrix::parser {
 
 // The end line of each heading: the line of the next heading of the same or
-// a higher level (smaller number), or `line_count`.
+// a higher level (smaller number), or `line_count`; always past the
+// heading's own line, also when the next heading shares that line.
 std::vector<std::uint64_t> section_end_lines(const std::vector<HeadingCandidate>& headings,
                                              std::uint64_t line_count);
 

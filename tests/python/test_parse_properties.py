@@ -12,7 +12,7 @@ import pytest
 from quenbrix import _core
 
 FRAGMENTS = [
-    "# Heading {w}\n", "## {w} ##\n", "{w}\n===\n", "{w}\n---\n", "> # Quoted {w}\n",
+    "# Heading {w}\n", "## {w} ##\n", "# {w}\r# {w}\r## {w}\n", "{w}\n===\n", "{w}\n---\n", "> # Quoted {w}\n",
     "[[{w}]]", "[[{w}#{w}|{w}]]", "![[{w}.png]]", "\\[[{w}]]", "\\\\![[{w}]]", "[[{w}\n]]",
     "[{w}]({w}.md#{w})", "[{w}](https://x/{w})", "[![{w}](i.png)]({w})", "<{w}@x.y>",
     "#{w} ", "#{w}/{w}-x", "a#{w}", " ^{w}-1\n", "\n[^{w}]: body {w}\n", "   [^x]:\n",

@@ -70,6 +70,9 @@ def test_links(source, links):
         ("Title\n===\n", [(1, "Title", "title", (0, 3))], "Title"),
         ("#\n", [(1, "", "", (0, 2))], ""),
         ("$$\n# Inside\n$$\n", [], None),
+        # A lone "\r" ends no line: both headings sit on line 0, and the first
+        # section still holds its line.
+        ("# A\r# B\nx", [(1, "A\r# B", "a-b", (0, 1)), (1, "B", "b", (0, 2))], "A\r# B"),
     ],
 )
 def test_headings_and_title(source, headings, title):

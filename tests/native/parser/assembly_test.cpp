@@ -27,6 +27,9 @@ TEST(SectionEnds, EndAtTheNextHeadingOfSameOrHigherLevel) {
   EXPECT_EQ(qp::section_end_lines(headings({{2, 0}, {2, 4}, {1, 6}, {6, 9}}), 12),
             (Lines{4, 6, 12, 12}));
   EXPECT_EQ(qp::section_end_lines({}, 5), Lines{});
+  // Headings on one line (split by a lone "\r"): each section keeps its line.
+  EXPECT_EQ(qp::section_end_lines(headings({{1, 0}, {2, 0}, {1, 0}, {1, 1}}), 2),
+            (Lines{1, 1, 1, 2}));
 }
 
 struct SlugCase {

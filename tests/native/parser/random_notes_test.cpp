@@ -14,7 +14,7 @@ namespace qp = quenbrix::parser;
 namespace {
 
 const char* const kFragments[] = {
-    "# H\n", "## a ##\n", "T\n===\n", "T\n---\n", "> # q\n", "> a\n> ===\n", "[[a]]", "[[a#b|c]]",
+    "# H\n", "## a ##\n", "# a\r# b\r## c\n", "T\n===\n", "T\n---\n", "> # q\n", "> a\n> ===\n", "[[a]]", "[[a#b|c]]",
     "![[i.png]]", "\\[[a]]", "\\\\![[a]]", "[[a\n]]", "[t](u.md#f)", "[t](http://x)",
     "[![i](i.png)](p)", "#tag ", "a#b", " ^id\n", "\n[^n]: b\n", "`c #x`", "```\n#y\n```\n",
     "    code\n", "$x$", "$$\n# m\n$$\n", "$$", "$", "\\$", "\r", "\r\n", "\n", "\n\n", " ",
