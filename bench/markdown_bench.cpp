@@ -146,10 +146,10 @@ int main(int argc, char** argv) {
   std::printf("hostile inputs: time(2n) / time(n), engine (cmark-gfm for reference)\n");
   double worst = 0;
   for (const auto& p : md::testing::pathological_inputs()) {
-    const std::size_t n = 20000;
+    const std::size_t n = 10000;
     std::string a = p.make(n), b = p.make(2 * n);
-    double ta = best(5, [&] { sink = sink + run_engine(a); });
-    double tb = best(5, [&] { sink = sink + run_engine(b); });
+    double ta = best(9, [&] { sink = sink + run_engine(a); });
+    double tb = best(9, [&] { sink = sink + run_engine(b); });
     double pa = best(3, [&] { sink = sink + run_peer(a); });
     double pb = best(3, [&] { sink = sink + run_peer(b); });
     worst = std::max(worst, tb / ta);

@@ -95,31 +95,33 @@ std::size_t scan_html_tag(std::string_view s) {
   return s[1] == '/' ? scan_closing_tag(s) : scan_open_tag(s);
 }
 
-std::size_t scan_inline_html(std::string_view s) {
+std::size_t scan_inline_html(std::string_view whole, std::size_t p, HtmlMemo& memo) {
+  std::string_view s = whole.substr(p);
   std::size_t n = s.size();
   if (n < 3 || s[0] != '<') return 0;
+  // Searches for a closing sequence that failed once fail for every later
+  // start too; the memo turns repeated unclosed openers into constant work.
+  auto find_end = [&](std::string_view closing, std::size_t from, std::size_t& no_end) -> std::size_t {
+    if (from >= no_end) return 0;
+    std::size_t e = whole.find(closing, from);
+    if (e == std::string_view::npos) {
+      no_end = from;
+      return 0;
+    }
+    return e + closing.size() - p;
+  };
   char c = s[1];
   if (is_alpha(c)) return scan_open_tag(s);
   if (c == '/') return scan_closing_tag(s);
-  if (c == '?') {
-    std::size_t e = s.find("?>", 2);
-    return e == std::string_view::npos ? 0 : e + 2;
-  }
+  if (c == '?') return find_end("?>", p + 2, memo.no_pi_end);
   if (c != '!') return 0;
   if (s.substr(0, 4) == "<!--") {
     if (s.substr(0, 5) == "<!-->") return 5;
     if (s.substr(0, 6) == "<!--->") return 6;
-    std::size_t e = s.find("-->", 4);
-    return e == std::string_view::npos ? 0 : e + 3;
+    return find_end("-->", p + 4, memo.no_comment_end);
   }
-  if (s.substr(0, 9) == "<![CDATA[") {
-    std::size_t e = s.find("]]>", 9);
-    return e == std::string_view::npos ? 0 : e + 3;
-  }
-  if (is_alpha(s[2])) {
-    std::size_t e = s.find('>', 3);
-    return e == std::string_view::npos ? 0 : e + 1;
-  }
+  if (s.substr(0, 9) == "<![CDATA[") return find_end("]]>", p + 9, memo.no_cdata_end);
+  if (is_alpha(s[2])) return find_end(">", p + 3, memo.no_decl_end);
   return 0;
 }
 

@@ -16,10 +16,10 @@ namespace {
 struct Node {
   EventKind kind;
   Tag tag = Tag::None;
+  std::uint32_t link = kNone;
   std::uint32_t prev = kNone, next = kNone;
   std::size_t bs = 0, be = 0;  // range in the block text
   std::string_view text;
-  std::uint32_t link = kNone;
 };
 
 struct LinkAttr {
@@ -54,15 +54,53 @@ bool is_special(unsigned char c) {
   }
 }
 
+}  // namespace
+
 class InlineParser {
  public:
-  InlineParser(Document& doc, const Segment* segs, std::size_t nsegs) : doc_(doc), segs_(segs), nsegs_(nsegs) {}
+  explicit InlineParser(Document& doc) : doc_(doc) {}
 
-  void run(std::vector<Event>& out) {
+  void run(const Segment* segs, std::size_t nsegs) {
+    segv_.assign(segs, segs + nsegs);
+    segs_ = segv_.data();
+    nsegs_ = nsegs;
+    nodes_.clear();
+    links_.clear();
+    delims_.clear();
+    brackets_.clear();
+    last_run_.clear();
+    head_ = tail_ = delim_top_ = kNone;
+    scanned_all_ = false;
+    html_memo_ = HtmlMemo{};
     build_text();
+    // One node per few bytes is typical; reserving up front spares the
+    // copies of repeated growth on long paragraphs.
+    if (nodes_.capacity() < n_ / 4 + 16) nodes_.reserve(n_ / 4 + 16);
     parse();
     process_emphasis(kNone);
-    emit(out);
+    cursor_ = head_;
+  }
+
+  bool next(Event& ev) {
+    while (cursor_ != kNone) {
+      const Node& nd = nodes_[cursor_];
+      cursor_ = nd.next;
+      if (nd.kind == EventKind::Text && nd.text.empty()) continue;
+      ev = Event{};
+      ev.kind = nd.kind;
+      ev.tag = nd.tag;
+      ev.start = map(nd.bs);
+      ev.end = map(nd.be);
+      ev.text = nd.text;
+      if (nd.link != kNone) {
+        const LinkAttr& a = links_[nd.link];
+        ev.link_type = a.type;
+        ev.dest = a.dest;
+        ev.title = a.title;
+      }
+      return true;
+    }
+    return false;
   }
 
  private:
@@ -569,7 +607,7 @@ class InlineParser {
         }
       }
     }
-    std::size_t len = scan_inline_html(s.substr(p));
+    std::size_t len = scan_inline_html(s, p, html_memo_);
     if (!len) return 0;
     flush_pending(p);
     append(EventKind::InlineHtml, p, p + len, text_of(p, p + len));
@@ -665,31 +703,12 @@ class InlineParser {
     while (delim_top_ != bottom && delim_top_ != kNone) remove_delim(delim_top_);
   }
 
-  void emit(std::vector<Event>& out) {
-    for (std::uint32_t i = head_; i != kNone; i = nodes_[i].next) {
-      const Node& nd = nodes_[i];
-      if (nd.kind == EventKind::Text && nd.text.empty()) continue;
-      Event ev;
-      ev.kind = nd.kind;
-      ev.tag = nd.tag;
-      ev.start = map(nd.bs);
-      ev.end = map(nd.be);
-      ev.text = nd.text;
-      if (nd.link != kNone) {
-        const LinkAttr& a = links_[nd.link];
-        ev.link_type = a.type;
-        ev.dest = a.dest;
-        ev.title = a.title;
-      }
-      out.push_back(ev);
-    }
-  }
-
   static constexpr std::size_t kNoRun = static_cast<std::size_t>(-1);
 
   Document& doc_;
-  const Segment* segs_;
-  std::size_t nsegs_;
+  std::vector<Segment> segv_;
+  const Segment* segs_ = nullptr;
+  std::size_t nsegs_ = 0;
   std::string buf_;
   std::size_t n_ = 0;
   std::vector<std::size_t> bstart_;
@@ -703,13 +722,13 @@ class InlineParser {
   bool scanned_all_ = false;
   std::string key_;
   std::size_t pending_ = 0;
+  HtmlMemo html_memo_;
+  std::uint32_t cursor_ = kNone;
 };
 
-}  // namespace
-
-void parse_inlines(Document& doc, const Segment* segs, std::size_t nsegs, std::vector<Event>& out) {
-  if (nsegs == 0) return;
-  InlineParser(doc, segs, nsegs).run(out);
-}
+InlineRun::InlineRun(Document& doc) : impl_(std::make_unique<InlineParser>(doc)) {}
+InlineRun::~InlineRun() = default;
+void InlineRun::parse(const Segment* segs, std::size_t nsegs) { impl_->run(segs, nsegs); }
+bool InlineRun::next(Event& ev) { return impl_->next(ev); }
 
 }  // namespace quenbrix::markdown::detail

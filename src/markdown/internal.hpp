@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <climits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -107,9 +108,22 @@ void split_table_row(std::string_view src, std::size_t s, std::size_t e,
 // Builds the block tree of `doc.src` (blocks[0] is the document).
 void parse_blocks(Document& doc);
 
-// Appends the inline events of the text made of `segs` (joined by line
-// feeds) to `out`.
-void parse_inlines(Document& doc, const Segment* segs, std::size_t nsegs, std::vector<Event>& out);
+// The inline events of one leaf block's text: its line segments joined by
+// line feeds. One object serves every block of a document, so its buffers
+// are allocated once.
+class InlineParser;
+class InlineRun {
+ public:
+  explicit InlineRun(Document& doc);
+  ~InlineRun();
+  // Parses the text of `segs` (copied where needed; the array may go away).
+  void parse(const Segment* segs, std::size_t nsegs);
+  // The next event of the last parse, or false when there is none.
+  bool next(Event& ev);
+
+ private:
+  std::unique_ptr<InlineParser> impl_;
+};
 
 // Link label normalisation (case folding, whitespace collapsed); false when
 // the label is blank or too long.
@@ -126,7 +140,16 @@ std::size_t scan_entity(std::string_view s, char buf[8], std::string_view& value
 // HTML scanners over s starting at s[0] == '<': the length of the construct
 // or 0.
 std::size_t scan_html_tag(std::string_view s);   // open or closing tag
-std::size_t scan_inline_html(std::string_view s);  // any inline HTML form
+// Remembers which closing sequences a text no longer holds, so that runs of
+// unclosed comments or instructions are not searched again and again.
+struct HtmlMemo {
+  std::size_t no_comment_end = SIZE_MAX;  // no "-->" at or after this offset
+  std::size_t no_pi_end = SIZE_MAX;       // no "?>"
+  std::size_t no_cdata_end = SIZE_MAX;    // no "]]>"
+  std::size_t no_decl_end = SIZE_MAX;     // no ">"
+};
+// Any inline HTML form at whole[p] == '<': its length or 0.
+std::size_t scan_inline_html(std::string_view whole, std::size_t p, HtmlMemo& memo);
 // The HTML block kind (1..7) that a line starting with '<' opens, or 0.
 int html_block_start(std::string_view line, bool can_be_type7);
 bool html_block_end(std::string_view line, int type);

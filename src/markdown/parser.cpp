@@ -43,6 +43,13 @@ const std::string_view kSpaces = "                ";
 
 struct Parser::Impl {
   detail::Document doc;
+  detail::InlineRun inl{doc};
+  // Events of one step: block events in `buf`, then, when `inline_active`,
+  // the inline events of a paragraph or heading straight from `inl`, then
+  // `tail` (the block's End) when `has_tail`.
+  bool inline_active = false;
+  bool has_tail = false;
+  Event tail;
   std::vector<Event> buf;
   std::size_t buf_pos = 0;
   std::uint32_t cur = 0;
@@ -130,17 +137,20 @@ struct Parser::Impl {
       buf.push_back(m);
     }
     if (task && first.start >= first.end) {
-      detail::parse_inlines(doc, &doc.segs[b.seg_begin + 1], nsegs - 1, buf);
+      inl.parse(&doc.segs[b.seg_begin + 1], nsegs - 1);
     } else if (task) {
-      std::vector<Segment> segs(doc.segs.begin() + b.seg_begin, doc.segs.begin() + b.seg_end);
-      segs[0] = first;
-      detail::parse_inlines(doc, segs.data(), segs.size(), buf);
+      Segment saved = doc.segs[b.seg_begin];
+      doc.segs[b.seg_begin] = first;
+      inl.parse(&doc.segs[b.seg_begin], nsegs);
+      doc.segs[b.seg_begin] = saved;
     } else {
-      detail::parse_inlines(doc, &doc.segs[b.seg_begin], nsegs, buf);
+      inl.parse(&doc.segs[b.seg_begin], nsegs);
     }
+    inline_active = true;
     if (!tight) {
       start.kind = EventKind::End;
-      buf.push_back(start);
+      tail = start;
+      has_tail = true;
     }
   }
 
@@ -163,7 +173,9 @@ struct Parser::Impl {
       buf.push_back(ev);
       if (ce > cs) {
         Segment seg{cs, ce, ce, 0};
-        detail::parse_inlines(doc, &seg, 1, buf);
+        inl.parse(&seg, 1);
+        Event inner;
+        while (inl.next(inner)) buf.push_back(inner);
       }
       ev.kind = EventKind::End;
       buf.push_back(ev);
@@ -179,9 +191,11 @@ struct Parser::Impl {
       case Kind::Heading: {
         Event ev = block_event(EventKind::Start, b);
         buf.push_back(ev);
-        detail::parse_inlines(doc, &doc.segs[b.seg_begin], b.seg_end - b.seg_begin, buf);
+        inl.parse(&doc.segs[b.seg_begin], b.seg_end - b.seg_begin);
+        inline_active = true;
         ev.kind = EventKind::End;
-        buf.push_back(ev);
+        tail = ev;
+        has_tail = true;
         return;
       }
       case Kind::ThematicBreak:
@@ -277,13 +291,26 @@ Parser::~Parser() = default;
 
 bool Parser::next(Event& event) {
   Impl& im = *impl_;
-  while (im.buf_pos >= im.buf.size()) {
+  for (;;) {
+    if (im.buf_pos < im.buf.size()) {
+      event = im.buf[im.buf_pos++];
+      break;
+    }
+    if (im.inline_active) {
+      if (im.inl.next(event)) break;
+      im.inline_active = false;
+      if (im.has_tail) {
+        im.has_tail = false;
+        event = im.tail;
+        break;
+      }
+      continue;
+    }
     if (im.done) return false;
     im.buf.clear();
     im.buf_pos = 0;
     im.step();
   }
-  event = im.buf[im.buf_pos++];
   if (event.kind == EventKind::Text || event.kind == EventKind::Code || event.kind == EventKind::Html ||
       event.kind == EventKind::InlineHtml)
     im.replace_nul(event);
