@@ -10,15 +10,19 @@ LineIndex build_line_index(std::string_view text) {
   LineIndex index;
   index.line_starts.push_back(0);
   index.line_char_starts.push_back(0);
+  // Line by line: memchr finds each "\n", and the code points of the
+  // stretch before it are counted in one tight loop.
   std::uint64_t chars = 0;
-  const std::size_t n = text.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const char c = text[i];
-    if (c == '\n') {
-      index.line_starts.push_back(i + 1);
-      index.line_char_starts.push_back(chars + 1);
-    }
-    chars += is_continuation_byte(c) ? 0 : 1;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t nl = find_byte(text, '\n', start);
+    const std::size_t stop = nl == kNotFound ? text.size() : nl;
+    chars += count_code_points(text.substr(start, stop - start));
+    if (nl == kNotFound) break;
+    chars += 1;  // the "\n" itself
+    index.line_starts.push_back(nl + 1);
+    index.line_char_starts.push_back(chars);
+    start = nl + 1;
   }
   return index;
 }

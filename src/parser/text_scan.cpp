@@ -39,9 +39,11 @@ std::size_t find_byte(std::string_view text, char c, std::size_t from,
 }
 
 std::size_t count_code_points(std::string_view text) {
-  std::size_t n = 0;
-  for (char c : text) n += is_continuation_byte(c) ? 0 : 1;
-  return n;
+  // Written so that the compiler vectorises it.
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t continuation = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) continuation += (p[i] & 0xC0) == 0x80;
+  return text.size() - continuation;
 }
 
 namespace {
