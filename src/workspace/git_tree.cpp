@@ -69,9 +69,6 @@ GitTree::GitTree(std::vector<std::pair<std::string, GitTreeEntry>> entries) {
             children_.emplace(Edge{kPrefixStart, path}, node);
             continue;
         }
-        // A walk's prefixes never start with "/", so such a path is never
-        // reached through its leading part.
-        if (slash == 0) continue;
         auto parent = by_path_.find(path.substr(0, slash));
         if (parent == by_path_.end()) continue;
         children_.emplace(Edge{parent->second, path.substr(slash + 1)}, node);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +42,8 @@ struct TreeCase {
     std::string path;
     PhysicalFact expected;
 };
+
+void PrintTo(const TreeCase& c, std::ostream* os) { *os << c.name << " \"" << c.path << '"'; }
 
 class ResolveTreePath : public ::testing::TestWithParam<TreeCase> {};
 

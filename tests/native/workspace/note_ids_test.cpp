@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ struct StripCase {
     std::vector<std::string> exts;
     std::string expected;
 };
+
+void PrintTo(const StripCase& c, std::ostream* os) { *os << '"' << c.path << '"'; }
 
 class StripNoteExt : public ::testing::TestWithParam<StripCase> {};
 
@@ -69,6 +72,10 @@ struct SuffixCase {
     std::vector<std::string> expected;
 };
 
+void PrintTo(const SuffixCase& c, std::ostream* os) {
+    for (std::string_view p : c.paths) *os << '"' << p << "\" ";
+}
+
 class ShortestUniqueSuffixes : public ::testing::TestWithParam<SuffixCase> {};
 
 TEST_P(ShortestUniqueSuffixes, Table) {
@@ -99,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         SuffixCase{{"r/z/y/x/f", "r/w/x/f", "r/v/y/x/f", "r/u/f"},
                    {"z/y/x/f", "w/x/f", "v/y/x/f", "u/f"}},
         SuffixCase{{"r/m/n/f", "r/k/f", "r/s/n/f"}, {"m/n/f", "k/f", "s/n/f"}},
+        SuffixCase{{"r/b/a/f", "r/c/a/f", "r/d/f"}, {"b/a/f", "c/a/f", "d/f"}},
         // Full lower-casing groups names: a word-final capital sigma matches
         // the final small sigma (not the medial one), U+0130 matches "i\u0307".
         SuffixCase{{"a/ΟΔΟΣ", "b/οδος"},

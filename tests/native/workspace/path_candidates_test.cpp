@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ struct CandidateCase {
     std::vector<std::string> exts;
     std::vector<std::string> expected;
 };
+
+void PrintTo(const CandidateCase& c, std::ostream* os) {
+    *os << '"' << c.target << "\" from \"" << c.base << '"';
+}
 
 class ExplicitPathCandidates : public ::testing::TestWithParam<CandidateCase> {};
 
