@@ -145,7 +145,8 @@ def main():
         one = run_child(args, 1)
         eight = run_child(args, 8)
         print(f"{len(texts)} texts, {size / 1e6:.1f} MB; GB/s = bytes / best of {args.repeat}; "
-              f"ripgrep without its start-up (raw in brackets)")
+              f"ripgrep without its start-up (raw in brackets); load average "
+              f"{os.getloadavg()[0]:.1f} on {os.cpu_count()} processors")
         header = (f"{'query':<12} {'matches':>8} {'rg lines':>8} {'ours 1T':>8} {'ours 8T':>8} "
                   f"{'ripgrep':>16} {'python':>7} {'1T/rg':>6} {'8T/rg':>6}  bar")
         print(header)
