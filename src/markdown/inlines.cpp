@@ -104,13 +104,29 @@ class InlineParser {
   }
 
  private:
+  // The block text is the input itself when its lines follow each other
+  // with plain line feeds and nothing stripped between them (the common
+  // case); otherwise it is assembled in a scratch buffer.
   void build_text() {
-    buf_.clear();
     bstart_.clear();
+    const std::string_view src = doc_.src;
+    bool contiguous = true;
+    std::size_t len = 0;
     for (std::size_t i = 0; i < nsegs_; ++i) {
-      if (i) buf_.push_back('\n');
-      bstart_.push_back(buf_.size());
-      buf_.append(doc_.src.substr(segs_[i].start, segs_[i].end - segs_[i].start));
+      bstart_.push_back(len);
+      len += segs_[i].end - segs_[i].start + 1;
+      if (i + 1 < nsegs_ && (segs_[i + 1].start != segs_[i].end + 1 || src[segs_[i].end] != '\n'))
+        contiguous = false;
+    }
+    if (contiguous) {
+      buf_ = src.substr(segs_[0].start, segs_[nsegs_ - 1].end - segs_[0].start);
+    } else {
+      scratch_.clear();
+      for (std::size_t i = 0; i < nsegs_; ++i) {
+        if (i) scratch_.push_back('\n');
+        scratch_.append(src.substr(segs_[i].start, segs_[i].end - segs_[i].start));
+      }
+      buf_ = scratch_;
     }
     n_ = buf_.size();
     while (n_ > 0 && (buf_[n_ - 1] == ' ' || buf_[n_ - 1] == '\t')) --n_;
@@ -709,7 +725,8 @@ class InlineParser {
   std::vector<Segment> segv_;
   const Segment* segs_ = nullptr;
   std::size_t nsegs_ = 0;
-  std::string buf_;
+  std::string scratch_;
+  std::string_view buf_;  // the block text
   std::size_t n_ = 0;
   std::vector<std::size_t> bstart_;
   std::vector<Node> nodes_;

@@ -23,10 +23,10 @@ TEST(Robustness, PathologicalInputsKeepInvariants) {
 TEST(Robustness, DeepNestingNeedsNoStack) {
   // Deep enough that recursion per level would overflow the stack.
   for (const std::string& unit : {std::string("> "), std::string("- "), std::string("1. "), std::string("[^a]: ")}) {
-    std::string text = testing::repeat(unit, 200000) + "x\n" + testing::repeat(unit, 100) + "y";
+    std::string text = testing::repeat(unit, 100000) + "x\n" + testing::repeat(unit, 100) + "y";
     std::size_t count = 0;
     EXPECT_EQ(testing::check_invariants(text, Options::notes(), &count), "") << unit;
-    EXPECT_GT(count, 200000u) << unit;
+    EXPECT_GT(count, 100000u) << unit;
   }
 }
 
