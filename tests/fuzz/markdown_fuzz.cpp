@@ -31,5 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (char c : ev.title) sum += static_cast<unsigned char>(c);
     for (char c : ev.info) sum += static_cast<unsigned char>(c);
   }
-  return sum == 1 ? 1 : 0;
+  static volatile std::size_t sink;
+  sink = sum;
+  return 0;
 }
