@@ -3,6 +3,7 @@
 // order) and deep nesting costs no stack.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "event_invariants.hpp"
@@ -66,6 +67,24 @@ TEST(Robustness, EdgeInputs) {
   for (const std::string& text : cases) {
     EXPECT_EQ(testing::check_invariants(text, Options::notes()), "") << text;
     EXPECT_EQ(testing::check_invariants(text, Options::commonmark()), "") << text;
+  }
+}
+
+// Random documents built from Markdown's syntax tokens, with a fixed seed so
+// that the run is the same every time.
+TEST(Robustness, RandomTokenSoup) {
+  const char* tokens[] = {"\n", "\r\n", "\r", "\t", "    ", "> ", "- ", "* ", "1. ", "2) ", "# ", "### ", "===",
+                          "---", "...", "```", "~~~", "`", "``", "*", "**", "_", "__", "~", "~~", "[", "]", "![",
+                          "](", ")", "(", "][", "[^", "]:", "<", ">", "<http://a.b>", "<a@b.c>", "<div>", "<!--",
+                          "-->", "<?", "&amp;", "&#35;", "\\", "|", "|-|", ":-:", "[ ] ", "[x] ", "\"", "'",
+                          "a", "b ", "word ", "\xC3\xA9", "\xE2\x80\x83", "  \n", "\\\n"};
+  std::mt19937 rng(7);
+  for (int doc = 0; doc < 3000; ++doc) {
+    std::string text;
+    int len = 1 + int(rng() % 60);
+    for (int i = 0; i < len; ++i) text += tokens[rng() % (sizeof tokens / sizeof *tokens)];
+    Options options = doc % 2 ? Options::notes() : Options::commonmark();
+    ASSERT_EQ(testing::check_invariants(text, options), "") << text;
   }
 }
 
