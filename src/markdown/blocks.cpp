@@ -604,10 +604,6 @@ class BlockParser {
     return 1;
   }
 
-  // Cells of a table row: [start, end) of each cell's trimmed content.
-  static void split_cells(std::string_view src, std::size_t s, std::size_t e,
-                          std::vector<std::pair<std::size_t, std::size_t>>& cells);
-
   int start_table(std::uint32_t container) {
     if (!doc_.options.tables || indented_) return 0;
     Block& p = blk(container);
@@ -653,7 +649,7 @@ class BlockParser {
     const Segment& head = doc_.segs[p.seg_begin];
     if (!pipe && std::memchr(src_.data() + head.start, '|', head.end - head.start) == nullptr) return 0;
     cells_.clear();
-    split_cells(src_, head.start, head.end, cells_);
+    split_table_row(src_, head.start, head.end, cells_);
     if (cells_.size() != aligns_.size()) return 0;
     close_unmatched_blocks();
     Block& t = blk(container);
@@ -786,11 +782,6 @@ class BlockParser {
   std::vector<Alignment> aligns_;
   std::vector<std::pair<std::size_t, std::size_t>> cells_;
 };
-
-void BlockParser::split_cells(std::string_view src, std::size_t s, std::size_t e,
-                              std::vector<std::pair<std::size_t, std::size_t>>& cells) {
-  split_table_row(src, s, e, cells);
-}
 
 }  // namespace
 

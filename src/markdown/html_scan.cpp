@@ -159,7 +159,13 @@ int html_block_start(std::string_view line, bool can_be_type7) {
   if (!can_be_type7) return 0;
   std::size_t len = scan_html_tag(line);
   if (!len) return 0;
-  // script, style, pre and textarea open kind 1, never kind 7.
+  // script, style, pre and textarea open kind 1 or nothing, never kind 7.
+  std::size_t name = line[1] == '/' ? 2 : 1;
+  for (const char* tag : {"script", "pre", "style", "textarea"}) {
+    std::size_t tl = std::strlen(tag);
+    if (starts_with_ci(line.substr(name), tag) && (name + tl >= line.size() || !(is_alnum(line[name + tl]) || line[name + tl] == '-')))
+      return 0;
+  }
   for (std::size_t k = len; k < line.size(); ++k)
     if (!is_space_or_tab(line[k])) return 0;
   return 7;
