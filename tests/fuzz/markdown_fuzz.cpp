@@ -31,7 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (char c : ev.title) sum += static_cast<unsigned char>(c);
     for (char c : ev.info) sum += static_cast<unsigned char>(c);
   }
-  static volatile std::size_t sink;
-  sink = sum;
+  asm volatile("" : : "r"(sum));  // keep the reads
   return 0;
 }
