@@ -108,6 +108,19 @@ TEST(ParseNote, BlockIdsAndFootnotesReadTheMaskedText) {
   EXPECT_EQ(f.block_ids[0].position, (qp::SourcePosition{1, 23, 22}));
 }
 
+TEST(ParseNote, FrontMatterTheEngineReadsAsMarkdownKeepsItsHeadingsOnly) {
+  // A blank line after the opening "---" makes no metadata block for the
+  // engine, so the heading inside counts; tags, links, block ids and
+  // footnotes inside the front matter do not.
+  const std::string src = "---\n\n# H #t [[a]] [b](c) ^x\n[^n]: y\n---\nz [[d]]";
+  const qp::NoteFacts f = qp::parse_note(src);
+  EXPECT_EQ(f.front_matter, Opt("\n# H #t [[a]] [b](c) ^x\n[^n]: y"));
+  EXPECT_EQ(headings_of(src), (Strings{"H #t [[a]] [b](c) ^x"}));
+  EXPECT_EQ(f.title, Opt("H #t [[a]] [b](c) ^x"));
+  EXPECT_EQ(links_of(src), (Strings{"wiki:d"}));
+  EXPECT_TRUE(f.tags.empty() && f.block_ids.empty() && f.footnotes.empty());
+}
+
 TEST(ParseNote, FrontMatterBodyIsKeptAndExcluded) {
   EXPECT_EQ(headings_of("---\n# H\n---\n"), Strings{});
   const qp::NoteFacts f = qp::parse_note("---\nk: v\n---\nbody #t");

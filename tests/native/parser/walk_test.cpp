@@ -77,7 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"[r]\n\n[r]: u", {}},
         LinkCase{"<http://x.y> ![a](x.png)", {}},
         LinkCase{"[![alt](i.png)](p.md)", {{"p.md", "alt", 0, 21}}},
-        LinkCase{"x [[a]](b)", {{"b", "[a]", 2, 10}}}));
+        LinkCase{"x [[a]](b)", {{"b", "[a]", 2, 10}}},
+        // The engine nests an autolink inside the link text; its end must not
+        // end the link.
+        LinkCase{"[a <http://b> c](d)", {{"d", "a http://b c", 0, 19}}}));
 
 TEST(WalkRanges, CodeAndMetadata) {
   using Ranges = std::vector<qp::ByteRange>;
