@@ -7,11 +7,11 @@
 
 namespace quenbrix::module {
 
-namespace {
+namespace detail {
 
 // collections.abc.Sequence, imported on first need and kept for the process;
 // only its name is shown in messages.
-Result<std::string> sequence_class_name() {
+BoundaryError not_a_sequence_error(PyObject* object) {
   static PyObject* sequence_class = nullptr;
   if (sequence_class == nullptr) {
     PyRef module = PyRef::steal(PyImport_ImportModule("collections.abc"));
@@ -22,47 +22,21 @@ Result<std::string> sequence_class_name() {
   }
   PyRef name = PyRef::steal(PyObject_GetAttrString(sequence_class, "__qualname__"));
   if (!name) return BoundaryError::raised();
-  QB_TRY(std::string text, to_str(name.get(), ""));
-  return text;
+  Result<std::string> text = to_str(name.get(), "");
+  if (!text) return std::move(text).error();
+  return not_instance_error(object, *text, /*none_form=*/true);
 }
 
-// Steps shared by every sequence extractor: the str check, the sequence
-// check, the size hint, then iteration with `convert(item)` per item. On
-// failure everything converted is released (the vector dies) and the note
-// naming `parameter` is added, if any.
-template <class T, class Convert>
-Result<std::vector<T>> extract_sequence(PyObject* object, std::string_view parameter, Convert convert) {
-  auto fail = [&](BoundaryError error) -> BoundaryError {
-    if (!parameter.empty()) error.add_note(parameter);
-    return error;
-  };
-  if (PyUnicode_Check(object)) return fail(BoundaryError::type_error("Can't extract `str` to `Vec`"));
-  if (!PySequence_Check(object)) {
-    Result<std::string> name = sequence_class_name();
-    if (!name) return fail(std::move(name).error());
-    return fail(not_instance_error(object, *name, /*none_form=*/true));
-  }
-  std::vector<T> out;
+std::size_t length_hint(PyObject* object) {
   const Py_ssize_t hint = PyObject_Size(object);
-  if (hint < 0) {
-    PyErr_Clear();
-  } else {
-    // Only a hint: a length that no allocation can hold is not an error.
-    try {
-      out.reserve(static_cast<std::size_t>(hint));
-    } catch (const std::exception&) {
-    }
-  }
-  PyRef iterator = PyRef::steal(PyObject_GetIter(object));
-  if (!iterator) return fail(BoundaryError::raised());
-  while (PyRef item = PyRef::steal(PyIter_Next(iterator.get()))) {
-    Result<T> converted = convert(item.get());
-    if (!converted) return fail(std::move(converted).error());
-    out.push_back(std::move(converted).value());
-  }
-  if (PyErr_Occurred() != nullptr) return fail(BoundaryError::raised());
-  return out;
+  if (hint >= 0) return static_cast<std::size_t>(hint);
+  PyErr_Clear();
+  return 0;
 }
+
+}  // namespace detail
+
+namespace {
 
 Result<BorrowedText> borrow_text(PyObject* item) {
   if (!PyUnicode_Check(item)) return not_instance_error(item, "str");
@@ -96,11 +70,14 @@ Result<std::vector<std::string>> extract_paths(PyObject* object, std::string_vie
   return extract_sequence<std::string>(object, parameter, extract_path);
 }
 
+Result<std::vector<std::string>> extract_str_list(PyObject* object, std::string_view parameter) {
+  return extract_sequence<std::string>(object, parameter, [](PyObject* item) { return to_str(item, ""); });
+}
+
 Result<std::vector<std::vector<std::string>>> extract_nested_str_lists(PyObject* object,
                                                                        std::string_view parameter) {
-  return extract_sequence<std::vector<std::string>>(object, parameter, [](PyObject* inner) {
-    return extract_sequence<std::string>(inner, "", [](PyObject* item) { return to_str(item, ""); });
-  });
+  return extract_sequence<std::vector<std::string>>(
+      object, parameter, [](PyObject* inner) { return extract_str_list(inner, ""); });
 }
 
 }  // namespace quenbrix::module

@@ -28,6 +28,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,11 +64,58 @@ Result<std::vector<std::string>> extract_paths(PyObject* object, std::string_vie
 Result<std::vector<std::vector<std::string>>> extract_nested_str_lists(PyObject* object,
                                                                        std::string_view parameter);
 
+// A sequence of str -> owned UTF-8 copies (a non-str item fails with
+// "'{type}' object is not an instance of 'str'").
+Result<std::vector<std::string>> extract_str_list(PyObject* object, std::string_view parameter);
+
+// The sequence steps above with convert(PyObject* item) -> Result<T> as the
+// per-item rule; for arguments of other shapes (e.g. lists of tuples). With
+// an empty `parameter` no note is added (for an inner sequence, whose outer
+// extraction adds it once).
+template <class T, class Convert>
+Result<std::vector<T>> extract_sequence(PyObject* object, std::string_view parameter, Convert convert);
+
 // One path: os.fspath(object), which must give a str (bytes fail with
 // "'bytes' object is not an instance of 'str'"), encoded with the filesystem
 // encoding (surrogate escapes give back the original bytes). The bytes may
 // hold a NUL; whoever hands the path to the system rejects it. No note is
 // added: the caller adds the one naming its parameter.
 Result<std::string> extract_path(PyObject* object);
+
+// ---------------------------------------------------------------------------
+
+namespace detail {
+// TypeError "'{type}' object is not an instance of 'Sequence'", the name
+// read from collections.abc.Sequence (imported once per process).
+BoundaryError not_a_sequence_error(PyObject* object);
+// len(object), or 0 when asking fails (the failure is cleared).
+std::size_t length_hint(PyObject* object);
+}  // namespace detail
+
+template <class T, class Convert>
+Result<std::vector<T>> extract_sequence(PyObject* object, std::string_view parameter, Convert convert) {
+  // Everything converted so far dies with `out` when a failure returns.
+  auto fail = [&](BoundaryError error) -> BoundaryError {
+    if (!parameter.empty()) error.add_note(parameter);
+    return error;
+  };
+  if (PyUnicode_Check(object)) return fail(BoundaryError::type_error("Can't extract `str` to `Vec`"));
+  if (!PySequence_Check(object)) return fail(detail::not_a_sequence_error(object));
+  std::vector<T> out;
+  try {
+    out.reserve(detail::length_hint(object));
+  } catch (const std::exception&) {
+    // Only a hint: a length that no allocation can hold is not an error.
+  }
+  PyRef iterator = PyRef::steal(PyObject_GetIter(object));
+  if (!iterator) return fail(BoundaryError::raised());
+  while (PyRef item = PyRef::steal(PyIter_Next(iterator.get()))) {
+    Result<T> converted = convert(item.get());
+    if (!converted) return fail(std::move(converted).error());
+    out.push_back(std::move(converted).value());
+  }
+  if (PyErr_Occurred() != nullptr) return fail(BoundaryError::raised());
+  return out;
+}
 
 }  // namespace quenbrix::module

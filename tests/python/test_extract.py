@@ -110,3 +110,31 @@ def test_references_to_texts_are_released_on_success_and_failure(tmp_path):
     with pytest.raises(TypeError):
         _core.changed_text_index(paths, [text, 1])
     assert sys.getrefcount(text) == before
+
+
+def build_index_with(tmp_path, **overrides):
+    args = dict(root=str(tmp_path), note_paths=[], attachment_paths=[], note_exts=[".md"],
+                directory_mode="none", prefer_directory_ids=False, note_links=[], heading_slugs=[],
+                block_ids=[])
+    args.update(overrides)
+    return _core.build_index(**args)
+
+
+@pytest.mark.parametrize("parameter, value, exc_type, message", [
+    ("heading_slugs", "slug", TypeError, "Can't extract `str` to `Vec`"),
+    ("heading_slugs", ["slug"], TypeError, "Can't extract `str` to `Vec`"),      # inner str
+    ("heading_slugs", [["a"], None], TypeError, "'None' is not an instance of 'Sequence'"),
+    ("heading_slugs", [["a", 1]], TypeError, "'int' object is not an instance of 'str'"),
+    ("heading_slugs", [["\ud800"]], UnicodeEncodeError, None),
+    ("block_ids", [{"a": 1}], TypeError, "'dict' object is not an instance of 'Sequence'"),
+])
+def test_nested_str_lists_failures_carry_one_note(tmp_path, parameter, value, exc_type, message):
+    try:
+        build_index_with(tmp_path)
+    except NotImplementedError:
+        pytest.skip("build_index is not built yet")
+    with pytest.raises(exc_type) as info:
+        build_index_with(tmp_path, **{parameter: value})
+    if message is not None:
+        assert str(info.value) == message
+    assert info.value.__notes__ == [f"while processing '{parameter}'"]
