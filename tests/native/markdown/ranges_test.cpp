@@ -83,6 +83,10 @@ const RangeCase kRangeCases[] = {
     {"TaskListMarker", "- [x] done", EventKind::TaskListMarker, Tag::None, 2, 5},
     {"CrLfLines", "# A\r\n\r\n[l](u)\r\n", EventKind::Start, Tag::Link, 7, 13},
     {"LoneCarriageReturn", "# A\r# B", EventKind::Start, Tag::Heading, 0, 4},
+    // Unicode 15/16 data: U+1FAE8 SHAKING FACE is a symbol, so the "*" after it
+    // opens before the quote; U+A7CB RAMS HORN folds to U+0264, so the labels match.
+    {"EmphasisAfterNewSymbol", "\xF0\x9F\xAB\xA8*\"a\"*", EventKind::Start, Tag::Emphasis, 4, 9},
+    {"ReferenceLabelNewCaseFold", "[\xEA\x9F\x8B]\n\n[\xC9\xA4]: /u", EventKind::Start, Tag::Link, 0, 5},
 };
 
 INSTANTIATE_TEST_SUITE_P(Events, Ranges, ::testing::ValuesIn(kRangeCases),
