@@ -2,23 +2,11 @@
 arguments with their parameter note."""
 
 import collections
-import os
-import sys
 
 import pytest
 
 from quenbrix import _core
 
-PROBE_DIR = os.path.join(os.path.dirname(__file__), "probe")
-
-
-@pytest.fixture(scope="module")
-def probe():
-    sys.path.insert(0, PROBE_DIR)
-    try:
-        return pytest.importorskip("_probe", reason="the test-only _probe extension is not built")
-    finally:
-        sys.path.remove(PROBE_DIR)
 
 
 def note_of(excinfo):

@@ -10,17 +10,8 @@ import sys
 import textwrap
 
 import pytest
+from conftest import PROBE_DIR
 
-PROBE_DIR = os.path.join(os.path.dirname(__file__), "probe")
-
-
-@pytest.fixture(scope="module")
-def probe():
-    sys.path.insert(0, PROBE_DIR)
-    try:
-        return pytest.importorskip("_probe", reason="the test-only _probe extension is not built")
-    finally:
-        sys.path.remove(PROBE_DIR)
 
 
 def test_internal_failure_is_a_panic_exception_that_except_exception_misses(probe):
