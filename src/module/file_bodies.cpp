@@ -4,6 +4,7 @@
 
 #include "module/bodies.hpp"
 #include "module/binding.hpp"
+#include "module/collector_pause.hpp"
 #include "module/extract.hpp"
 #include "module/gil.hpp"
 #include "module/note_facts_to_py.hpp"
@@ -146,6 +147,7 @@ QB_FAST_BODY(parse_files_body) {
   std::vector<ParsedFile> files = without_gil([&] { return collect_parsed_files(*workers, paths, first); });
   if (first.error) return raise_parse_file_error(std::move(*first.error));
 
+  CollectorPause pause;
   PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(files.size())));
   if (!list) return BoundaryError::raised();
   for (std::size_t i = 0; i < files.size(); ++i) {

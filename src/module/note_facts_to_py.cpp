@@ -47,6 +47,17 @@ PyRef new_tuple(std::initializer_list<PyRef*> items) {
   return tuple;
 }
 
+// A tuple whose items are only str, int, None or such tuples can never be part
+// of a reference cycle, so the cyclic collector need not track it. The
+// interpreter untracks such tuples itself, but only when a collection first
+// visits them; untracking them at birth keeps the collector from walking the
+// millions of records a large parse_files result holds while it is built.
+PyRef new_record_tuple(std::initializer_list<PyRef*> items) {
+  PyRef tuple = new_tuple(items);
+  PyObject_GC_UnTrack(tuple.get());
+  return tuple;
+}
+
 template <class T, class Convert>
 PyRef new_list(std::vector<T>& items, Convert convert) {
   PyRef list = checked(PyList_New(static_cast<Py_ssize_t>(items.size())));
@@ -90,7 +101,7 @@ PyRef position_to_py_tuple(const parser::SourcePosition& position) {
   PyRef line = new_u64(position.line);
   PyRef column = new_u64(position.column);
   PyRef offset = new_u64(position.offset);
-  return new_tuple({&line, &column, &offset});
+  return new_record_tuple({&line, &column, &offset});
 }
 
 PyRef link_to_py_tuple(parser::NoteLink&& link) {
@@ -100,8 +111,7 @@ PyRef link_to_py_tuple(parser::NoteLink&& link) {
   PyRef fragment = optional_str(link.fragment);
   PyRef alias = optional_str(link.alias);
   PyRef position = position_to_py_tuple(link.position);
-  return new_py_tuple6(std::move(raw), std::move(kind), std::move(target), std::move(fragment),
-                       std::move(alias), std::move(position));
+  return new_record_tuple({&raw, &kind, &target, &fragment, &alias, &position});
 }
 
 PyRef heading_to_py_tuple(parser::Heading&& heading) {
@@ -110,21 +120,21 @@ PyRef heading_to_py_tuple(parser::Heading&& heading) {
   PyRef slug = take_str(heading.slug);
   PyRef start = new_u64(heading.start_line);
   PyRef end = new_u64(heading.end_line);
-  PyRef lines = new_tuple({&start, &end});
-  return new_py_tuple4(std::move(level), std::move(text), std::move(slug), std::move(lines));
+  PyRef lines = new_record_tuple({&start, &end});
+  return new_record_tuple({&level, &text, &slug, &lines});
 }
 
 PyRef block_id_to_py_tuple(parser::BlockId&& block_id) {
   PyRef anchor = take_str(block_id.anchor);
   PyRef position = position_to_py_tuple(block_id.position);
-  return new_tuple({&anchor, &position});
+  return new_record_tuple({&anchor, &position});
 }
 
 PyRef footnote_to_py_tuple(parser::Footnote&& footnote) {
   PyRef label = take_str(footnote.label);
   PyRef body = take_str(footnote.body);
   PyRef position = position_to_py_tuple(footnote.position);
-  return new_tuple({&label, &body, &position});
+  return new_record_tuple({&label, &body, &position});
 }
 
 PyRef note_facts_to_py_tuple(parser::NoteFacts&& facts) {

@@ -133,3 +133,27 @@ def test_one_worker_reports_the_first_failure_in_input_order(tmp_path):
             print(type(e).__name__)
     """, 1)
     assert out.strip() == "UnicodeDecodeError"
+
+
+@pytest.mark.parametrize("enabled", [True, False])
+def test_collector_state_survives_the_call(notes, enabled):
+    import gc
+    paths = notes({"a.md": b"[[x]] ^b\n", "b.md": b"# H\n[a](b.md)\n"})
+    was = gc.isenabled()
+    try:
+        (gc.enable if enabled else gc.disable)()
+        _core.parse_files(paths)
+        assert gc.isenabled() is enabled
+        with pytest.raises(OSError):
+            _core.parse_files(paths + [paths[0] + ".missing"])
+        assert gc.isenabled() is enabled
+    finally:
+        (gc.enable if was else gc.disable)()
+
+
+def test_records_hold_no_cycles_and_are_not_tracked(notes):
+    import gc
+    [item] = _core.parse_files(notes({"a.md": b"# H\n[[x#y|z]] #t ^b\n\n[^1]: f\n"}))
+    for records in item[4:]:
+        assert records and not any(gc.is_tracked(r) for r in records)
+    assert gc.is_tracked(item)
