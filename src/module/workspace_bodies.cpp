@@ -9,35 +9,11 @@
 #include "module/bodies.hpp"
 #include "module/binding.hpp"
 #include "module/convert.hpp"
+#include "module/path_dicts.hpp"
 #include "workspace/git_tree.hpp"
 
 namespace quenbrix::module {
 namespace {
-
-// A dict of str to 2-tuples of str, converted in the dict's order (each key,
-// then its value's two items); the first failure carries the parameter's note.
-Result<workspace::GitTree> to_git_tree(PyObject* object, std::string_view parameter) {
-    QB_TRY(PyObject * dict, to_dict(object, parameter));
-    const Py_ssize_t size = PyDict_Size(dict);
-    if (size < 0) return BoundaryError::raised().add_note(parameter);
-    std::vector<std::pair<std::string, workspace::GitTreeEntry>> entries;
-    entries.reserve(static_cast<std::size_t>(size));
-    Py_ssize_t position = 0;
-    PyObject* borrowed_key = nullptr;
-    PyObject* borrowed_value = nullptr;
-    while (PyDict_Next(dict, &position, &borrowed_key, &borrowed_value)) {
-        // Held strongly: a failing conversion reads type attributes, which
-        // could run code that changes the dict.
-        const PyRef key = PyRef::borrow(borrowed_key);
-        const PyRef value = PyRef::borrow(borrowed_value);
-        QB_TRY(std::string path, to_str(key.get(), parameter));
-        QB_TRY(std::vector<PyObject*> items, to_tuple_items(value.get(), 2, parameter));
-        QB_TRY(std::string kind, to_str(items[0], parameter));
-        QB_TRY(std::string target, to_str(items[1], parameter));
-        entries.emplace_back(std::move(path), workspace::GitTreeEntry{std::move(kind), std::move(target)});
-    }
-    return workspace::GitTree(std::move(entries));
-}
 
 Result<PyRef> str_pair(std::string_view first, std::string_view second) {
     PyRef a = PyRef::steal(PyUnicode_FromStringAndSize(first.data(), static_cast<Py_ssize_t>(first.size())));

@@ -129,10 +129,6 @@ def build_index_with(tmp_path, **overrides):
     ("block_ids", [{"a": 1}], TypeError, "'dict' object is not an instance of 'Sequence'"),
 ])
 def test_nested_str_lists_failures_carry_one_note(tmp_path, parameter, value, exc_type, message):
-    try:
-        build_index_with(tmp_path)
-    except NotImplementedError:
-        pytest.skip("build_index is not built yet")
     with pytest.raises(exc_type) as info:
         build_index_with(tmp_path, **{parameter: value})
     if message is not None:

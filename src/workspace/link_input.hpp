@@ -1,0 +1,16 @@
+#pragma once
+// One link of one note as the note parser reported it, the form in which
+// build_index receives links: (kind, target, fragment or None).
+
+#include <optional>
+#include <string>
+
+namespace quenbrix::workspace {
+
+struct LinkInput {
+  std::string kind;    // "md", "wiki" or "embed" for a valid input
+  std::string target;  // possibly empty
+  std::optional<std::string> fragment;  // absent for None; "" is present and empty
+};
+
+}  // namespace quenbrix::workspace
