@@ -66,8 +66,12 @@ def main(root):
     print("after an edit:", _core.changed_text_index(paths, texts[:-1] + [texts[-1] + "!"]))
 
     section("Resolving through a git tree (resolve_git_path)")
-    tree = {"docs": ("symlink", "projects"), "projects": ("directory", "")}
-    for rel in ["docs/Roadmap.md", "projects/Roadmap.md"]:
+    tree = {
+        "docs": ("symlink", "projects"),
+        "projects": ("directory", ""),
+        "projects/Roadmap.md": ("file", ""),
+    }
+    for rel in ["docs/Roadmap.md", "projects/Roadmap.md", "docs/Missing.md"]:
         print(f"{rel} -> {_core.resolve_git_path(tree, rel)}")
 
     section("Renaming without replacing (rename_noreplace)")
