@@ -74,13 +74,20 @@ struct FirstError {
   }
 };
 
+// Files differ widely in size, and a range once started is never split
+// again, so the paths start out in ranges of about this many files; idle
+// workers then take whole ranges rather than wait for one that holds every
+// large file.
+constexpr std::size_t kFilesPerRange = 16;
+
 std::vector<ParsedFile> collect_parsed_files(pool::ThreadPool& workers, const std::vector<std::string>& paths,
                                              FirstError& first) {
-  return pool::parallel_reduce<std::vector<ParsedFile>>(
+  // Each file lands in its own slot, so no range's results are moved again.
+  std::vector<ParsedFile> files(paths.size());
+  struct Done {};
+  pool::parallel_reduce<Done>(
       workers, paths.size(),
       [&](std::size_t begin, std::size_t end) {
-        std::vector<ParsedFile> out;
-        out.reserve(end - begin);
         for (std::size_t i = begin; i < end; ++i) {
           auto parsed = parse_file(paths[i]);
           if (auto* failure = std::get_if<ParseFileError>(&parsed)) {
@@ -89,17 +96,12 @@ std::vector<ParsedFile> collect_parsed_files(pool::ThreadPool& workers, const st
           }
           // A file finished after another one failed is of no use any more.
           if (first.stop.load(std::memory_order_relaxed)) break;
-          out.push_back(std::move(std::get<ParsedFile>(parsed)));
+          files[i] = std::move(std::get<ParsedFile>(parsed));
         }
-        return out;
+        return Done{};
       },
-      [](std::vector<ParsedFile> left, std::vector<ParsedFile> right) {
-        if (left.empty()) return right;
-        left.reserve(left.size() + right.size());
-        for (auto& file : right) left.push_back(std::move(file));
-        return left;
-      },
-      &first.stop);
+      [](Done, Done) { return Done{}; }, &first.stop, paths.size() / kFilesPerRange);
+  return files;
 }
 
 bool text_differs_from_file(const std::string& path, std::string_view text) {

@@ -155,11 +155,13 @@ inline constexpr std::uint64_t kMaxPoolThreads = 65535;
 // the pool's thread count, renewed when a range moves to another worker),
 // calls leaf(begin, end) -> R on each range, and joins the results with
 // combine(left, right) -> R, left before right. When `stop` is given and set,
-// a range is neither split nor processed and yields R{}. Runs on `pool`
-// through install.
+// a range is neither split nor processed and yields R{}. A `split_budget`
+// above the thread count starts with finer ranges, for items whose costs
+// differ widely (a range, once started, is never split again). Runs on
+// `pool` through install.
 template <class R, class Leaf, class Combine>
 R parallel_reduce(ThreadPool& pool, std::size_t n, Leaf&& leaf, Combine&& combine,
-                  const std::atomic<bool>* stop = nullptr);
+                  const std::atomic<bool>* stop = nullptr, std::size_t split_budget = 0);
 
 // fn(i) for every i in [0, n); results in index order.
 template <class T, class Fn>
@@ -272,9 +274,10 @@ struct Unit {};
 }  // namespace detail
 
 template <class R, class Leaf, class Combine>
-R parallel_reduce(ThreadPool& pool, std::size_t n, Leaf&& leaf, Combine&& combine, const std::atomic<bool>* stop) {
-    return pool.install(
-        [&]() -> R { return detail::bridge<R>(pool, 0, n, pool.thread_count(), false, leaf, combine, stop); });
+R parallel_reduce(ThreadPool& pool, std::size_t n, Leaf&& leaf, Combine&& combine, const std::atomic<bool>* stop,
+                  std::size_t split_budget) {
+    const std::size_t splits = std::max(split_budget, pool.thread_count());
+    return pool.install([&]() -> R { return detail::bridge<R>(pool, 0, n, splits, false, leaf, combine, stop); });
 }
 
 template <class T, class Fn>

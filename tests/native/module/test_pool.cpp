@@ -131,6 +131,27 @@ TEST(Pool, StopFlagSkipsRangesNotYetStarted) {
     EXPECT_EQ(leaves.load(), 0);
 }
 
+TEST(Pool, LargerSplitBudgetGivesFinerRangesStillJoinedInOrder) {
+    auto pool = make_pool("budget", 3);
+    const auto ranges = [&](std::size_t budget) {
+        return parallel_reduce<std::vector<std::pair<std::size_t, std::size_t>>>(
+            *pool, 1000, [](std::size_t b, std::size_t e) { return std::vector{std::make_pair(b, e)}; },
+            [](auto l, auto r) { l.insert(l.end(), r.begin(), r.end()); return l; }, nullptr, budget);
+    };
+    for (const std::size_t budget : {0, 64}) {
+        const auto got = ranges(budget);
+        std::size_t next = 0;
+        for (const auto& [b, e] : got) {
+            EXPECT_EQ(b, next);
+            next = e;
+        }
+        EXPECT_EQ(next, 1000u);
+        if (budget == 64) {
+            EXPECT_GE(got.size(), 64u);
+        }
+    }
+}
+
 TEST(Pool, ShutdownOfAnIdlePoolEndsItsThreads) {
     auto pool = make_pool("idle", 3);
     pool->shutdown();
