@@ -50,6 +50,31 @@ bool run_body(Call&& call) noexcept {
   return false;
 }
 
+// The guard around a body that yields a new reference: the reference, or
+// NULL with the body's error (or a PanicException) set.
+template <class Call>
+PyObject* guarded_object_call(Call&& call) noexcept {
+  try {
+    enter();
+    PyObject* out = nullptr;
+    run_body([&] {
+      Result<PyRef> result = call();
+      if (result.ok()) {
+        out = std::move(result).value().release();
+        if (out == nullptr && PyErr_Occurred() == nullptr) {
+          raise_panic("a body returned no object and no error");
+        }
+      } else {
+        std::move(result).error().restore();
+      }
+    });
+    leave();
+    return out;
+  } catch (...) {
+    trap();
+  }
+}
+
 }  // namespace
 
 void raise_panic(const char* message) noexcept {
@@ -63,47 +88,11 @@ void raise_panic(const char* message) noexcept {
 
 PyObject* fast_call_trampoline(FastBody body, PyObject* receiver, PyObject* const* args,
                                Py_ssize_t nargs, PyObject* kwnames) noexcept {
-  try {
-    enter();
-    PyObject* out = nullptr;
-    run_body([&] {
-      Result<PyRef> result = body(receiver, args, nargs, kwnames);
-      if (result.ok()) {
-        out = std::move(result).value().release();
-        if (out == nullptr && PyErr_Occurred() == nullptr) {
-          raise_panic("a body returned no object and no error");
-        }
-      } else {
-        std::move(result).error().restore();
-      }
-    });
-    leave();
-    return out;
-  } catch (...) {
-    trap();
-  }
+  return guarded_object_call([&] { return body(receiver, args, nargs, kwnames); });
 }
 
 PyObject* noargs_trampoline(NoArgsBody body, PyObject* self) noexcept {
-  try {
-    enter();
-    PyObject* out = nullptr;
-    run_body([&] {
-      Result<PyRef> result = body(self);
-      if (result.ok()) {
-        out = std::move(result).value().release();
-        if (out == nullptr && PyErr_Occurred() == nullptr) {
-          raise_panic("a body returned no object and no error");
-        }
-      } else {
-        std::move(result).error().restore();
-      }
-    });
-    leave();
-    return out;
-  } catch (...) {
-    trap();
-  }
+  return guarded_object_call([&] { return body(self); });
 }
 
 int exec_trampoline(ExecBody body, PyObject* module) noexcept {
