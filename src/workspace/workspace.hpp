@@ -3,6 +3,7 @@
 // decoding, resolutions and their records, filesystem facts and git trees.
 
 #include "workspace/git_tree.hpp"
+#include "workspace/index_value.hpp"
 #include "workspace/link_input.hpp"
 #include "workspace/note_ids.hpp"
 #include "workspace/orderings.hpp"
