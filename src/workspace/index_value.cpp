@@ -81,6 +81,15 @@ void add_to_group(GroupMap& map, std::string_view key, std::uint64_t index) {
     }
 }
 
+void add_to_group(GroupMap& map, std::string&& key, std::uint64_t index) {
+    auto found = map.find(key);
+    if (found != map.end()) {
+        found->second.push_back(index);
+    } else {
+        map.emplace(std::move(key), CandidateGroup(index));
+    }
+}
+
 std::vector<std::string_view> path_suffixes(std::string_view text) {
     std::vector<std::string_view> keys;
     for_each_path_suffix(text, [&](std::string_view key) { keys.push_back(key); });

@@ -88,6 +88,9 @@ using GroupMap = TextMap<CandidateGroup>;
 // Adds `index` to the group under `key`, creating the group when the key is
 // new. Members are appended in call order.
 void add_to_group(GroupMap& map, std::string_view key, std::uint64_t index);
+// The same for a key text built by the caller (a lower-cased key), moved in
+// when the key is new.
+void add_to_group(GroupMap& map, std::string&& key, std::uint64_t index);
 
 // Calls `visit(key)` for every suffix key of `text`, in this order: the whole
 // text, then for every "/" from left to right the text after it, each only

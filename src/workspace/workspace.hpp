@@ -3,6 +3,8 @@
 // decoding, resolutions and their records, filesystem facts and git trees.
 
 #include "workspace/git_tree.hpp"
+#include "workspace/complete_links.hpp"
+#include "workspace/index_build.hpp"
 #include "workspace/index_value.hpp"
 #include "workspace/link_input.hpp"
 #include "workspace/note_ids.hpp"
@@ -11,5 +13,6 @@
 #include "workspace/path_components.hpp"
 #include "workspace/percent_decode.hpp"
 #include "workspace/physical_fact.hpp"
+#include "workspace/physical_facts_collect.hpp"
 #include "workspace/resolution.hpp"
 #include "workspace/seeded_hash.hpp"

@@ -1,0 +1,305 @@
+#include "workspace/index_build.hpp"
+
+#include <cstddef>
+#include <initializer_list>
+
+#include "unicode/unicode.hpp"
+#include "workspace/complete_links.hpp"
+#include "workspace/note_ids.hpp"
+#include "workspace/orderings.hpp"
+#include "workspace/physical_facts_collect.hpp"
+
+namespace quenbrix::workspace {
+
+namespace {
+
+using unicode::to_lower;
+
+// Texts of the build's messages are assembled piece by piece: the pieces
+// are arbitrary UTF-8 (paths, modes, kinds) and never format directives.
+std::string concat(std::initializer_list<std::string_view> parts) {
+    std::size_t size = 0;
+    for (std::string_view part : parts) size += part.size();
+    std::string out;
+    out.reserve(size);
+    for (std::string_view part : parts) out.append(part);
+    return out;
+}
+
+// Same byte length and equal bytes once A-Z are mapped to a-z.
+bool ascii_iequal(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// Input checks that come before any work: extensions, mode, list lengths.
+std::optional<std::string> check_inputs(const IndexBuildInputs& in) {
+    if (in.note_exts.empty()) return std::string("note_exts must contain at least one extension");
+    if (in.directory_mode != "resolve" && in.directory_mode != "disabled")
+        return concat({"directory_mode must be 'resolve' or 'disabled', got ", in.directory_mode});
+    const std::size_t n = in.note_paths.size();
+    const std::pair<std::string_view, std::size_t> lengths[] = {
+        {"note_links", in.note_links.size()},
+        {"heading_slugs", in.heading_slugs.size()},
+        {"block_ids", in.block_ids.size()},
+    };
+    for (const auto& [name, length] : lengths) {
+        if (length != n)
+            return concat({name, " has length ", std::to_string(length), ", expected ", std::to_string(n),
+                           " to align with note_paths"});
+    }
+    return std::nullopt;
+}
+
+// Final ids in input order: the extension-stripped paths with absolute
+// links, else their shortest unique suffixes.
+std::vector<std::string> final_note_ids(std::span<const std::string> note_paths,
+                                        std::span<const std::string> note_exts, bool absolute_links) {
+    std::vector<std::string> stripped;
+    stripped.reserve(note_paths.size());
+    for (const std::string& path : note_paths) stripped.emplace_back(strip_note_ext(path, note_exts));
+    if (absolute_links) return stripped;
+    const std::vector<std::string_view> views(stripped.begin(), stripped.end());
+    return shortest_unique_suffixes(views);
+}
+
+std::optional<std::string> find_duplicate_id(std::span<const std::string> ids,
+                                             std::span<const std::string> note_paths) {
+    std::unordered_map<std::string_view, std::size_t, SeededHash, std::equal_to<>> first_input;
+    first_input.reserve(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const auto [it, inserted] = first_input.emplace(ids[i], i);
+        if (inserted) continue;
+        const std::string& id = ids[i];
+        return concat({"duplicate note id ", id, ": ", ids[it->second], " (", note_paths[it->second], ") and ", id,
+                       " (", note_paths[i], ")"});
+    }
+    return std::nullopt;
+}
+
+// Directory ids of the owners by input position: their directories with
+// absolute links, else the shortest unique suffixes of those directories.
+std::vector<std::optional<std::string>> directory_ids(const OwnerInputByDir& owners,
+                                                      std::span<const std::string> note_paths,
+                                                      bool absolute_links) {
+    std::vector<std::optional<std::string>> by_input(note_paths.size());
+    const auto entries = directory_owner_entries(owners, note_paths);
+    if (absolute_links) {
+        for (const auto& [input, dir] : entries) by_input[input].emplace(dir);
+        return by_input;
+    }
+    std::vector<std::string_view> dirs;
+    dirs.reserve(entries.size());
+    for (const auto& entry : entries) dirs.push_back(entry.second);
+    std::vector<std::string> ids = shortest_unique_suffixes(dirs);
+    for (std::size_t j = 0; j < entries.size(); ++j) by_input[entries[j].first] = std::move(ids[j]);
+    return by_input;
+}
+
+template <typename Map>
+void sort_note_groups(Map& map, const std::vector<IndexedNote>& notes) {
+    for (auto& entry : map) sort_note_groups_by_id(entry.second.members(), notes);
+}
+
+void sort_attachment_groups(GroupMap& map, std::span<const std::string> attachment_paths) {
+    for (auto& entry : map) {
+        if (entry.second.size() > 1) sort_attachment_groups_by_path(entry.second.members(), attachment_paths);
+    }
+}
+
+}  // namespace
+
+std::variant<OwnerInputByDir, std::string> find_directory_owners(std::span<const std::string> note_paths) {
+    OwnerInputByDir owners;
+    for (std::size_t i = 0; i < note_paths.size(); ++i) {
+        const std::string& path = note_paths[i];
+        const std::string stem = to_lower(note_stem(path));
+        if (stem != "readme" && stem != "index") continue;
+        const std::string_view dir = directory_of(path);
+        const auto [it, inserted] = owners.emplace(dir, i);
+        if (inserted) continue;
+        const std::string& recorded_path = note_paths[it->second];
+        const std::string_view recorded_stem = note_stem(recorded_path);
+        if (ascii_iequal(recorded_stem, "readme") && stem == "index") {
+            it->second = i;  // an index takes the directory from a readme
+        } else if (ascii_iequal(recorded_stem, stem)) {
+            return concat({"duplicate directory owner for ", dir, ": ", recorded_path, " and ", path});
+        }
+        // Otherwise the recorded index stays: a readme never replaces it.
+    }
+    return owners;
+}
+
+std::vector<std::pair<std::uint64_t, std::string_view>> directory_owner_entries(
+    const OwnerInputByDir& owner_input_by_dir, std::span<const std::string> note_paths) {
+    std::vector<std::pair<std::uint64_t, std::string_view>> entries;
+    entries.reserve(owner_input_by_dir.size());
+    for (const auto& entry : owner_input_by_dir)
+        entries.emplace_back(entry.second, directory_of(note_paths[entry.second]));
+    return entries;
+}
+
+std::vector<NoteRow> index_rows_output(std::span<const NoteIdentity> rows, std::span<const IndexedNote> notes) {
+    std::vector<NoteRow> out;
+    out.reserve(rows.size());
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        out.push_back(NoteRow{rows[k].input, rows[k].id, notes[k].preferred_id, rows[k].is_index});
+    return out;
+}
+
+std::string_view attachment_kind(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return "file";
+    const std::string ext = to_lower(name.substr(dot + 1));
+    for (std::string_view image : {"png", "jpg", "jpeg", "gif", "svg", "webp"}) {
+        if (ext == image) return "image";
+    }
+    return "file";
+}
+
+BuildResult build_index_core(IndexBuildInputs in) {
+    if (auto error = check_inputs(in)) return BuildResult::failure(std::move(*error));
+    const std::size_t note_count = in.note_paths.size();
+    const std::span<const std::string> note_paths(in.note_paths);
+
+    // Final ids, unique byte for byte.
+    std::vector<std::string> ids = final_note_ids(note_paths, in.note_exts, in.absolute_links);
+    if (auto error = find_duplicate_id(ids, note_paths)) return BuildResult::failure(std::move(*error));
+
+    // Directory owners and their directory ids.
+    auto found_owners = find_directory_owners(note_paths);
+    if (auto* error = std::get_if<std::string>(&found_owners)) return BuildResult::failure(std::move(*error));
+    const OwnerInputByDir& owners = std::get<OwnerInputByDir>(found_owners);
+    std::vector<std::optional<std::string>> directory_id_by_input = directory_ids(owners, note_paths, in.absolute_links);
+
+    // Identity rows, numbered by id.
+    std::vector<NoteIdentity> rows;
+    rows.reserve(note_count);
+    for (std::size_t i = 0; i < note_count; ++i) {
+        const auto owner = owners.find(directory_of(note_paths[i]));
+        const bool is_index = owner != owners.end() && owner->second == i;
+        rows.push_back(NoteIdentity{note_paths[i], std::move(ids[i]), std::move(directory_id_by_input[i]), i, is_index});
+    }
+    sort_note_rows_by_id(rows);
+    std::vector<NoteIx> ix_of_input(note_count);
+    for (std::size_t k = 0; k < note_count; ++k) ix_of_input[rows[k].input] = k;
+
+    WorkspaceIndex index;
+    index.resolve_directories = in.directory_mode == "resolve";
+    index.absolute_links = in.absolute_links;
+
+    // Owners by directory.
+    index.owner_by_dir.reserve(owners.size());
+    for (const auto& [dir, input] : owners) {
+        const NoteIx k = ix_of_input[input];
+        index.owner_by_dir.emplace(std::string(dir), k);
+        add_to_group(index.owners_by_dir_lower, to_lower(dir), k);
+    }
+
+    // The notes, each taking its own input entries.
+    std::vector<std::vector<LinkInput>> links_by_ix;
+    links_by_ix.reserve(note_count);
+    index.notes.reserve(note_count);
+    for (const NoteIdentity& row : rows) {
+        const std::size_t i = row.input;
+        IndexedNote note{row.path, row.id, row.id, std::string(directory_of(row.path)), {}, {}};
+        std::vector<std::string>& slugs = in.heading_slugs[i];
+        note.heading_keys.reserve(slugs.size());
+        for (const std::string& slug : slugs) note.heading_keys.insert(to_lower(slug));
+        std::vector<std::string>& blocks = in.block_ids[i];
+        note.block_ids.reserve(blocks.size());
+        for (std::string& block : blocks) note.block_ids.insert(std::move(block));
+        index.notes.push_back(std::move(note));
+        links_by_ix.push_back(std::move(in.note_links[i]));
+    }
+    in.heading_slugs.clear();
+    in.block_ids.clear();
+    in.note_links.clear();
+
+    // Note maps, walked in NoteIx order so every group comes out ascending.
+    index.note_by_id.reserve(note_count);
+    index.note_by_path.reserve(note_count);
+    for (NoteIx k = 0; k < note_count; ++k) {
+        const IndexedNote& note = index.notes[k];
+        index.note_by_id.emplace(note.id, k);
+        add_to_group(index.notes_by_id_lower, to_lower(note.id), k);
+        index.note_by_path.emplace(note.path, k);
+        add_to_group(index.notes_by_path_lower, to_lower(note.path), k);
+        for_each_path_suffix(strip_note_ext(note.path, in.note_exts), [&](std::string_view key) {
+            add_to_group(index.notes_by_suffix, key, k);
+            add_to_group(index.notes_by_suffix_lower, to_lower(key), k);
+        });
+    }
+
+    // Owners by every suffix of their directory; the root adds no key.
+    for (const auto& [dir, input] : owners) {
+        const NoteIx k = ix_of_input[input];
+        for_each_path_suffix(dir, [&](std::string_view key) {
+            add_to_group(index.owners_by_dir_suffix, key, k);
+            add_to_group(index.owners_by_dir_suffix_lower, to_lower(key), k);
+        });
+    }
+    // The owner maps were filled in hash order: bring their groups into id
+    // order, which is ascending NoteIx.
+    sort_note_groups(index.owners_by_dir_suffix_lower, index.notes);
+    sort_note_groups(index.owners_by_dir_suffix, index.notes);
+    sort_note_groups(index.owners_by_dir_lower, index.notes);
+
+    // Attachments.
+    const std::span<const std::string> attachment_paths(in.attachment_paths);
+    std::vector<AttachmentRow> attachment_rows;
+    attachment_rows.reserve(attachment_paths.size());
+    index.attachment_by_path.reserve(attachment_paths.size());
+    for (AttachmentIx a = 0; a < attachment_paths.size(); ++a) {
+        const std::string& path = attachment_paths[a];
+        const std::string_view kind = attachment_kind(path);
+        const auto [it, inserted] = index.attachment_by_path.emplace(path, a);
+        if (!inserted)
+            return BuildResult::failure(
+                concat({"duplicate attachment path ", path, ": ", attachment_paths[it->second], " and ", path}));
+        add_to_group(index.attachments_by_path_lower, to_lower(path), a);
+        for_each_path_suffix(path, [&](std::string_view key) {
+            add_to_group(index.attachments_by_suffix, key, a);
+            add_to_group(index.attachments_by_suffix_lower, to_lower(key), a);
+        });
+        attachment_rows.push_back(AttachmentRow{a, kind});
+    }
+    sort_attachment_groups(index.attachments_by_suffix_lower, attachment_paths);
+    sort_attachment_groups(index.attachments_by_suffix, attachment_paths);
+    sort_attachment_groups(index.attachments_by_path_lower, attachment_paths);
+    in.attachment_paths.clear();
+
+    // Filesystem facts of path links: supplied, empty for a git tree, or
+    // observed now.
+    index.root = std::move(in.root);
+    index.facts_supplied = in.physical_paths.has_value() || in.git_paths.has_value();
+    if (in.physical_paths) {
+        index.physical_facts = std::move(*in.physical_paths);
+    } else if (!in.git_paths) {
+        auto facts = explicit_path_facts(index.root, in.note_exts, index.notes, links_by_ix, in.absolute_links);
+        if (auto* error = std::get_if<std::string>(&facts)) return BuildResult::failure(std::move(*error));
+        index.physical_facts = std::move(std::get<PhysicalFacts>(facts));
+    }
+    index.git_tree = std::move(in.git_paths);
+    index.note_exts = std::move(in.note_exts);
+
+    // The value before its links are resolved.
+    index.backlinks.resize(note_count);
+
+    if (in.prefer_directory_ids) apply_preferred_ids(index, rows);
+    std::vector<NoteRow> note_rows = index_rows_output(rows, index.notes);
+    if (auto error = run_link_pass(index, rows, std::move(links_by_ix))) return BuildResult::failure(std::move(*error));
+
+    return BuildOutput{std::move(index), std::move(note_rows), std::move(attachment_rows)};
+}
+
+}  // namespace quenbrix::workspace

@@ -1,0 +1,94 @@
+#pragma once
+// The core build of a workspace index: validates the inputs, gives every
+// note its final id, chooses directory owners and their directory ids,
+// numbers the notes by id, fills the lookup maps, classifies attachments,
+// settles the filesystem facts of path links, and completes the value with
+// preferred ids and resolved links. Runs without the interpreter lock and
+// touches nothing of Python.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "workspace/git_tree.hpp"
+#include "workspace/index_value.hpp"
+#include "workspace/link_input.hpp"
+#include "workspace/physical_fact.hpp"
+#include "workspace/seeded_hash.hpp"
+
+namespace quenbrix::workspace {
+
+// Everything the build takes, owned (moved in by the caller).
+struct IndexBuildInputs {
+    std::string root;  // the settled workspace root
+    std::vector<std::string> note_paths;
+    std::vector<std::string> attachment_paths;
+    std::vector<std::string> note_exts;
+    std::string directory_mode;  // "resolve" or "disabled"
+    bool prefer_directory_ids = false;
+    std::vector<std::vector<LinkInput>> note_links;      // per note, input order
+    std::vector<std::vector<std::string>> heading_slugs;  // per note
+    std::vector<std::vector<std::string>> block_ids;      // per note, without "^"
+    bool absolute_links = false;
+    // A decoded path snapshot; when given the disk is not observed.
+    std::optional<TextMap<PhysicalFact>> physical_paths;
+    // A git tree; when given (and no snapshot) no facts are recorded.
+    std::optional<GitTree> git_paths;
+};
+
+// The build's outcome: the output, or the one error text that ended it.
+class BuildResult {
+public:
+    BuildResult(BuildOutput output) : state_(std::move(output)) {}
+    static BuildResult failure(std::string message) { return BuildResult(Error{std::move(message)}); }
+
+    bool ok() const { return std::holds_alternative<BuildOutput>(state_); }
+    explicit operator bool() const { return ok(); }
+    BuildOutput& output() { return std::get<BuildOutput>(state_); }
+    const BuildOutput& output() const { return std::get<BuildOutput>(state_); }
+    const std::string& error() const { return std::get<Error>(state_).message; }
+
+private:
+    struct Error {
+        std::string message;
+    };
+    explicit BuildResult(Error error) : state_(std::move(error)) {}
+    std::variant<BuildOutput, Error> state_;
+};
+
+// Builds the index. The first failing step ends the build with its text;
+// nothing of a failed build survives.
+BuildResult build_index_core(IndexBuildInputs inputs);
+
+// Directory path ("" for the root) to the input position of its owner.
+using OwnerInputByDir = std::unordered_map<std::string_view, std::uint64_t, SeededHash, std::equal_to<>>;
+
+// Chooses the directory owners among `note_paths` (walked in input order):
+// a note whose fully lower-cased stem is "readme" or "index" is a candidate
+// for its directory; an index replaces a recorded readme, a readme never
+// replaces an index, and a second candidate of the recorded owner's kind
+// (stems compared ASCII case-insensitively) is an error. The map's keys view
+// into `note_paths`.
+std::variant<OwnerInputByDir, std::string> find_directory_owners(std::span<const std::string> note_paths);
+
+// Every recorded owner's input position with its directory, recomputed from
+// its path, in the map's own order.
+std::vector<std::pair<std::uint64_t, std::string_view>> directory_owner_entries(
+    const OwnerInputByDir& owner_input_by_dir, std::span<const std::string> note_paths);
+
+// One NoteRow per identity row (already in NoteIx order), carrying the
+// preferred id that note `k` holds.
+std::vector<NoteRow> index_rows_output(std::span<const NoteIdentity> rows, std::span<const IndexedNote> notes);
+
+// "image" when the last component's text after its last "." lower-cases to
+// png, jpg, jpeg, gif, svg or webp; "file" otherwise.
+std::string_view attachment_kind(std::string_view path);
+
+}  // namespace quenbrix::workspace
