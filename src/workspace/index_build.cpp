@@ -84,25 +84,6 @@ std::optional<std::string> find_duplicate_id(std::span<const std::string> ids,
     return std::nullopt;
 }
 
-// Directory ids of the owners by input position: their directories with
-// absolute links, else the shortest unique suffixes of those directories.
-std::vector<std::optional<std::string>> directory_ids(const OwnerInputByDir& owners,
-                                                      std::span<const std::string> note_paths,
-                                                      bool absolute_links) {
-    std::vector<std::optional<std::string>> by_input(note_paths.size());
-    const auto entries = directory_owner_entries(owners, note_paths);
-    if (absolute_links) {
-        for (const auto& [input, dir] : entries) by_input[input].emplace(dir);
-        return by_input;
-    }
-    std::vector<std::string_view> dirs;
-    dirs.reserve(entries.size());
-    for (const auto& entry : entries) dirs.push_back(entry.second);
-    std::vector<std::string> ids = shortest_unique_suffixes(dirs);
-    for (std::size_t j = 0; j < entries.size(); ++j) by_input[entries[j].first] = std::move(ids[j]);
-    return by_input;
-}
-
 template <typename Map>
 void sort_note_groups(Map& map, const std::vector<IndexedNote>& notes) {
     for (auto& entry : map) sort_note_groups_by_id(entry.second.members(), notes);
@@ -135,6 +116,23 @@ std::variant<OwnerInputByDir, std::string> find_directory_owners(std::span<const
         // Otherwise the recorded index stays: a readme never replaces it.
     }
     return owners;
+}
+
+std::vector<std::optional<std::string>> owner_directory_ids(const OwnerInputByDir& owners,
+                                                            std::span<const std::string> note_paths,
+                                                            bool absolute_links) {
+    std::vector<std::optional<std::string>> by_input(note_paths.size());
+    const auto entries = directory_owner_entries(owners, note_paths);
+    if (absolute_links) {
+        for (const auto& [input, dir] : entries) by_input[input].emplace(dir);
+        return by_input;
+    }
+    std::vector<std::string_view> dirs;
+    dirs.reserve(entries.size());
+    for (const auto& entry : entries) dirs.push_back(entry.second);
+    std::vector<std::string> ids = shortest_unique_suffixes(dirs);
+    for (std::size_t j = 0; j < entries.size(); ++j) by_input[entries[j].first] = std::move(ids[j]);
+    return by_input;
 }
 
 std::vector<std::pair<std::uint64_t, std::string_view>> directory_owner_entries(
@@ -179,7 +177,7 @@ BuildResult build_index_core(IndexBuildInputs in) {
     auto found_owners = find_directory_owners(note_paths);
     if (auto* error = std::get_if<std::string>(&found_owners)) return BuildResult::failure(std::move(*error));
     const OwnerInputByDir& owners = std::get<OwnerInputByDir>(found_owners);
-    std::vector<std::optional<std::string>> directory_id_by_input = directory_ids(owners, note_paths, in.absolute_links);
+    std::vector<std::optional<std::string>> directory_id_by_input = owner_directory_ids(owners, note_paths, in.absolute_links);
 
     // Identity rows, numbered by id.
     std::vector<NoteIdentity> rows;

@@ -78,6 +78,13 @@ using OwnerInputByDir = std::unordered_map<std::string_view, std::uint64_t, Seed
 // into `note_paths`.
 std::variant<OwnerInputByDir, std::string> find_directory_owners(std::span<const std::string> note_paths);
 
+// The directory id of every owner, by input position (absent for other
+// notes): its directory with `absolute_links`, else the shortest unique
+// suffix of its directory among all owners' directories ("" for the root).
+std::vector<std::optional<std::string>> owner_directory_ids(const OwnerInputByDir& owner_input_by_dir,
+                                                            std::span<const std::string> note_paths,
+                                                            bool absolute_links);
+
 // Every recorded owner's input position with its directory, recomputed from
 // its path, in the map's own order.
 std::vector<std::pair<std::uint64_t, std::string_view>> directory_owner_entries(

@@ -2,8 +2,8 @@
 // The workspace index: note ids, orderings, path candidates, percent
 // decoding, resolutions and their records, filesystem facts and git trees.
 
-#include "workspace/git_tree.hpp"
 #include "workspace/complete_links.hpp"
+#include "workspace/git_tree.hpp"
 #include "workspace/index_build.hpp"
 #include "workspace/index_value.hpp"
 #include "workspace/link_input.hpp"
