@@ -8,13 +8,21 @@ subprocess (the pool is sized once per process); the script prints the
 wall-clock times, the speed-up of 8 workers over 1 as a ratio, and the peak
 memory of the call per MB of input.
 
-    python3 bench/bench_parse_files.py [--notes 20000] [--corpus] [--repeat 3]
+Two kinds of generated notes: "typical" notes hold prose paragraphs with
+about two links per KB; "dense" notes put a link into every sentence (about
+ten per KB), with tags, block ids and footnotes to match. The Python result
+grows with the number of facts, and it is built after the workers finish,
+under the interpreter lock, so the dense notes show the serial share at its
+largest. --density both (the default) runs one after the other.
+
+    python3 bench/bench_parse_files.py [--notes 20000] [--density both] [--corpus] [--repeat 3]
 """
 
 import argparse
 import json
 import os
 import random
+import shutil
 import subprocess
 import sys
 import tarfile
@@ -28,7 +36,49 @@ WORDS = ("alpha beta gamma delta notes index graph vault link page idea draft "
          "review table figure method result café naïve Ärger 東京 ünïcödé").split()
 
 
-def generated_note(rng, i, count):
+PROSE = ("the of and to in is that for it as with was on be by this are or an from at which not have "
+         "alpha beta gamma delta notes index graph vault link page idea draft review table figure method "
+         "result system kernel value memory thread parser search query workspace heading block tag café "
+         "naïve").split()
+
+
+def typical_note(rng, i, count):
+    def words(n):
+        return " ".join(rng.choice(PROSE) for _ in range(n))
+
+    lines = ["---", f"title: Note {i}", f"tags: [t{i % 50}, bench]", "---", "", f"# Note {i} {words(3)}"]
+    for section in range(rng.randint(2, 6)):
+        lines += ["", f"{'#' * rng.randint(2, 4)} {words(rng.randint(1, 5))}"]
+        for _ in range(rng.randint(1, 4)):
+            other = rng.randrange(count)
+            parts = [words(rng.randint(20, 60))]
+            r = rng.random()
+            if r < 0.5:
+                parts.append(f"[[note-{other}]]")
+            elif r < 0.7:
+                parts.append(f"[[note-{other}#{rng.choice(PROSE)}|{words(2)}]]")
+            elif r < 0.8:
+                parts.append(f"[{words(2)}](note-{other}.md)")
+            parts.append(words(rng.randint(20, 60)) + ".")
+            if rng.random() < 0.1:
+                parts.append(f"![[image-{other % 97}.png]]")
+            if rng.random() < 0.15:
+                parts.append(f"#tag{rng.randrange(200)}")
+            if rng.random() < 0.05:
+                parts.append(f"[^{section}]")
+            if rng.random() < 0.05:
+                parts.append(f"^block-{rng.randrange(1000)}")
+            lines.append(" ".join(parts))
+        if rng.random() < 0.3:
+            lines += ["", "```python", "x = '[[not a link]]' # not a tag", "```"]
+        if rng.random() < 0.3:
+            lines += ["", "- [ ] task " + words(6), "- item $x^2$ " + words(8)]
+        if rng.random() < 0.1:
+            lines += ["", f"[^{section}]: {words(12)}"]
+    return "\n".join(lines) + "\n"
+
+
+def dense_note(rng, i, count):
     def words(n):
         return " ".join(rng.choice(WORDS) for _ in range(n))
 
@@ -62,14 +112,18 @@ def generated_note(rng, i, count):
     return "\n".join(lines) + "\n"
 
 
-def build_corpus(notes, with_corpus):
-    folder = os.path.join(SCRATCH, f"generated-{notes}")
+GENERATORS = {"typical": typical_note, "dense": dense_note}
+
+
+def build_corpus(notes, density, with_corpus):
+    folder = os.path.join(SCRATCH, f"{density}-{notes}")
     if not os.path.isdir(folder):
-        os.makedirs(folder + ".tmp", exist_ok=True)
+        shutil.rmtree(folder + ".tmp", ignore_errors=True)
+        os.makedirs(folder + ".tmp")
         rng = random.Random(20261212)
         for i in range(notes):
             with open(os.path.join(folder + ".tmp", f"note-{i}.md"), "w", encoding="utf-8") as f:
-                f.write(generated_note(rng, i, notes))
+                f.write(GENERATORS[density](rng, i, notes))
         os.rename(folder + ".tmp", folder)
     paths = sorted(os.path.join(folder, name) for name in os.listdir(folder))
     for root, _dirs, files in os.walk("/usr/share/doc"):
@@ -124,23 +178,13 @@ def child(list_file, repeat):
     print(json.dumps({"best": best, "best_no_gc": best_no_gc, "peak_kb": peak, "before_kb": before}))
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--notes", type=int, default=20000)
-    parser.add_argument("--corpus", action="store_true", help="also the unpacked shared notes corpus")
-    parser.add_argument("--repeat", type=int, default=3)
-    parser.add_argument("--child", help=argparse.SUPPRESS)
-    args = parser.parse_args()
-    if args.child:
-        child(args.child, args.repeat)
-        return
-
-    paths = build_corpus(args.notes, args.corpus)
+def run(args, density):
+    paths = build_corpus(args.notes, density, args.corpus)
     input_bytes = sum(os.path.getsize(p) for p in paths)
     list_file = os.path.join(SCRATCH, "paths.txt")
     with open(list_file, "w", encoding="utf-8") as f:
         f.write("\n".join(paths))
-    print(f"corpus: {len(paths)} files, {input_bytes / 1e6:.1f} MB")
+    print(f"{density} notes: {len(paths)} files, {input_bytes / 1e6:.1f} MB")
 
     results = {}
     for threads in (1, 8):
@@ -150,13 +194,28 @@ def main():
         results[threads] = json.loads(out)
         r = results[threads]
         growth_mb = (r["peak_kb"] - r["before_kb"]) / 1024
-        print(f"RAYON_NUM_THREADS={threads}: best {r['best'] * 1000:.0f} ms "
+        print(f"  RAYON_NUM_THREADS={threads}: best {r['best'] * 1000:.0f} ms "
               f"({r['best_no_gc'] * 1000:.0f} ms with the collector off), "
               f"{input_bytes / 1e6 / r['best']:.1f} MB/s, peak memory {r['peak_kb'] / 1024:.0f} MB "
               f"({growth_mb / (input_bytes / 2**20):.2f} MB per MB of input above the pre-call peak)")
     ratio = results[1]["best"] / results[8]["best"]
     ratio_no_gc = results[1]["best_no_gc"] / results[8]["best_no_gc"]
-    print(f"speed-up 8 workers vs 1: {ratio:.2f}x (bar: >= 5x); with the collector off: {ratio_no_gc:.2f}x")
+    print(f"  speed-up 8 workers vs 1: {ratio:.2f}x (bar: >= 5x); with the collector off: {ratio_no_gc:.2f}x")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--notes", type=int, default=20000)
+    parser.add_argument("--density", choices=("typical", "dense", "both"), default="both")
+    parser.add_argument("--corpus", action="store_true", help="also the unpacked shared notes corpus")
+    parser.add_argument("--repeat", type=int, default=3)
+    parser.add_argument("--child", help=argparse.SUPPRESS)
+    args = parser.parse_args()
+    if args.child:
+        child(args.child, args.repeat)
+        return
+    for density in (("typical", "dense") if args.density == "both" else (args.density,)):
+        run(args, density)
     print(f"load average during the run: {os.getloadavg()[0]:.1f} on {os.cpu_count()} processors")
 
 

@@ -150,11 +150,12 @@ QB_FAST_BODY(parse_files_body) {
   if (first.error) return raise_parse_file_error(std::move(*first.error));
 
   CollectorPause pause;
+  LinkKinds kinds;
   PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(files.size())));
   if (!list) return BoundaryError::raised();
   for (std::size_t i = 0; i < files.size(); ++i) {
     // Each file's buffer is freed as soon as its str exists.
-    PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), parsed_file_to_py_tuple(std::move(files[i])).release());
+    PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), parsed_file_to_py_tuple(std::move(files[i]), kinds).release());
   }
   return list;
 }

@@ -69,34 +69,6 @@ PyRef new_list(std::vector<T>& items, Convert convert) {
   return list;
 }
 
-// The seven facts objects, in tuple order.
-struct FactsObjects {
-  PyRef front_matter, title, tags, links, headings, block_ids, footnotes;
-};
-
-FactsObjects convert_facts(parser::NoteFacts& facts) {
-  FactsObjects o;
-  o.front_matter = optional_str(facts.front_matter);
-  o.title = optional_str(facts.title);
-  o.tags = new_list(facts.tags, [](std::string& s) { return take_str(s); });
-  o.links = new_list(facts.links, [](parser::NoteLink& l) { return link_to_py_tuple(std::move(l)); });
-  o.headings = new_list(facts.headings,
-                        [](parser::Heading& h) { return heading_to_py_tuple(std::move(h)); });
-  o.block_ids = new_list(facts.block_ids,
-                         [](parser::BlockId& b) { return block_id_to_py_tuple(std::move(b)); });
-  o.footnotes = new_list(facts.footnotes,
-                         [](parser::Footnote& f) { return footnote_to_py_tuple(std::move(f)); });
-  return o;
-}
-
-}  // namespace
-
-PyRef new_py_tuple4(PyRef a, PyRef b, PyRef c, PyRef d) { return new_tuple({&a, &b, &c, &d}); }
-
-PyRef new_py_tuple6(PyRef a, PyRef b, PyRef c, PyRef d, PyRef e, PyRef f) {
-  return new_tuple({&a, &b, &c, &d, &e, &f});
-}
-
 PyRef position_to_py_tuple(const parser::SourcePosition& position) {
   PyRef line = new_u64(position.line);
   PyRef column = new_u64(position.column);
@@ -104,9 +76,9 @@ PyRef position_to_py_tuple(const parser::SourcePosition& position) {
   return new_record_tuple({&line, &column, &offset});
 }
 
-PyRef link_to_py_tuple(parser::NoteLink&& link) {
+PyRef link_to_py_tuple(parser::NoteLink&& link, LinkKinds& kinds) {
   PyRef raw = take_str(link.raw);
-  PyRef kind = take_str(link.kind);
+  PyRef kind = kinds.get(link.kind);
   PyRef target = take_str(link.target);
   PyRef fragment = optional_str(link.fragment);
   PyRef alias = optional_str(link.alias);
@@ -137,21 +109,48 @@ PyRef footnote_to_py_tuple(parser::Footnote&& footnote) {
   return new_record_tuple({&label, &body, &position});
 }
 
+// The seven facts objects, in tuple order.
+struct FactsObjects {
+  PyRef front_matter, title, tags, links, headings, block_ids, footnotes;
+};
+
+FactsObjects convert_facts(parser::NoteFacts& facts, LinkKinds& kinds) {
+  FactsObjects o;
+  o.front_matter = optional_str(facts.front_matter);
+  o.title = optional_str(facts.title);
+  o.tags = new_list(facts.tags, [](std::string& s) { return take_str(s); });
+  o.links = new_list(facts.links, [&](parser::NoteLink& l) { return link_to_py_tuple(std::move(l), kinds); });
+  o.headings = new_list(facts.headings,
+                        [](parser::Heading& h) { return heading_to_py_tuple(std::move(h)); });
+  o.block_ids = new_list(facts.block_ids,
+                         [](parser::BlockId& b) { return block_id_to_py_tuple(std::move(b)); });
+  o.footnotes = new_list(facts.footnotes,
+                         [](parser::Footnote& f) { return footnote_to_py_tuple(std::move(f)); });
+  return o;
+}
+
+}  // namespace
+
+PyRef LinkKinds::get(const std::string& kind) {
+  // Links have one of three kinds, so one str per kind serves a whole call.
+  PyRef* slot = kind == "wiki" ? &wiki_ : kind == "embed" ? &embed_ : kind == "md" ? &md_ : nullptr;
+  if (slot == nullptr) return new_str(kind);
+  if (!*slot) *slot = new_str(kind);
+  return PyRef::borrow(slot->get());
+}
+
 PyRef note_facts_to_py_tuple(parser::NoteFacts&& facts) {
-  FactsObjects o = convert_facts(facts);
+  LinkKinds kinds;
+  FactsObjects o = convert_facts(facts, kinds);
   return new_tuple({&o.front_matter, &o.title, &o.tags, &o.links, &o.headings, &o.block_ids,
                     &o.footnotes});
 }
 
-PyRef parsed_file_to_py_tuple(std::string&& text, parser::NoteFacts&& facts) {
-  PyRef text_object = take_str(text);
-  FactsObjects o = convert_facts(facts);
-  return new_tuple({&text_object, &o.front_matter, &o.title, &o.tags, &o.links, &o.headings,
-                    &o.block_ids, &o.footnotes});
-}
-
-PyRef parsed_file_to_py_tuple(parser::ParsedFile&& file) {
-  return parsed_file_to_py_tuple(std::move(file.text), std::move(file.facts));
+PyRef parsed_file_to_py_tuple(parser::ParsedFile&& file, LinkKinds& kinds) {
+  PyRef text = take_str(file.text);
+  FactsObjects o = convert_facts(file.facts, kinds);
+  return new_tuple({&text, &o.front_matter, &o.title, &o.tags, &o.links, &o.headings, &o.block_ids,
+                    &o.footnotes});
 }
 
 }  // namespace quenbrix::module

@@ -27,22 +27,23 @@
 
 namespace quenbrix::module {
 
-// Tuples that take over the given references, in order.
-PyRef new_py_tuple4(PyRef a, PyRef b, PyRef c, PyRef d);
-PyRef new_py_tuple6(PyRef a, PyRef b, PyRef c, PyRef d, PyRef e, PyRef f);
+// One str per link kind ("wiki", "embed", "md"), made on first use and shared
+// by every link converted with it: a parse_files result holds one link tuple
+// per link, and equal kinds need not be separate objects. Lives for one call.
+class LinkKinds {
+ public:
+  PyRef get(const std::string& kind);
 
-PyRef position_to_py_tuple(const parser::SourcePosition& position);
-PyRef link_to_py_tuple(parser::NoteLink&& link);
-PyRef heading_to_py_tuple(parser::Heading&& heading);
-PyRef block_id_to_py_tuple(parser::BlockId&& block_id);
-PyRef footnote_to_py_tuple(parser::Footnote&& footnote);
+ private:
+  PyRef wiki_, embed_, md_;
+};
 
 // The 7-tuple that parse_text returns.
 PyRef note_facts_to_py_tuple(parser::NoteFacts&& facts);
 
 // The 8-tuple of one parse_files item: the file's text followed by the seven
-// items of note_facts_to_py_tuple. `text` is released once its str exists.
-PyRef parsed_file_to_py_tuple(parser::ParsedFile&& file);
-PyRef parsed_file_to_py_tuple(std::string&& text, parser::NoteFacts&& facts);
+// items of note_facts_to_py_tuple. Each native text is freed once its str
+// exists.
+PyRef parsed_file_to_py_tuple(parser::ParsedFile&& file, LinkKinds& kinds);
 
 }  // namespace quenbrix::module

@@ -56,7 +56,7 @@ class PyRef {
   void reset() noexcept {
     PyObject* object = object_;
     object_ = nullptr;
-    release_reference(object);
+    if (object != nullptr) release_reference(object);
   }
 
  private:
