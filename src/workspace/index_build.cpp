@@ -177,7 +177,8 @@ BuildResult build_index_core(IndexBuildInputs in) {
     auto found_owners = find_directory_owners(note_paths);
     if (auto* error = std::get_if<std::string>(&found_owners)) return BuildResult::failure(std::move(*error));
     const OwnerInputByDir& owners = std::get<OwnerInputByDir>(found_owners);
-    std::vector<std::optional<std::string>> directory_id_by_input = owner_directory_ids(owners, note_paths, in.absolute_links);
+    std::vector<std::optional<std::string>> directory_id_by_input =
+        owner_directory_ids(owners, note_paths, in.absolute_links);
 
     // Identity rows, numbered by id.
     std::vector<NoteIdentity> rows;
@@ -185,7 +186,8 @@ BuildResult build_index_core(IndexBuildInputs in) {
     for (std::size_t i = 0; i < note_count; ++i) {
         const auto owner = owners.find(directory_of(note_paths[i]));
         const bool is_index = owner != owners.end() && owner->second == i;
-        rows.push_back(NoteIdentity{note_paths[i], std::move(ids[i]), std::move(directory_id_by_input[i]), i, is_index});
+        rows.push_back(
+            NoteIdentity{note_paths[i], std::move(ids[i]), std::move(directory_id_by_input[i]), i, is_index});
     }
     sort_note_rows_by_id(rows);
     std::vector<NoteIx> ix_of_input(note_count);

@@ -1,6 +1,7 @@
 #pragma once
 // The workspace index: note ids, orderings, path candidates, percent
-// decoding, resolutions and their records, filesystem facts and git trees.
+// decoding, resolutions and their records, filesystem facts and git trees,
+// the index value and its build.
 
 #include "workspace/complete_links.hpp"
 #include "workspace/git_tree.hpp"
