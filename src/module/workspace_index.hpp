@@ -5,13 +5,16 @@
 
 #include "module/boundary.hpp"
 #include "module/python.hpp"
+#include "workspace/index_value.hpp"
 
 namespace quenbrix::module {
 
 // The native value of one WorkspaceIndex instance: the whole index, moved in
 // by build_index. Immutable once the instance exists; destroyed by the
 // destruction slot.
-struct WorkspaceIndexValue {};
+struct WorkspaceIndexValue {
+  workspace::WorkspaceIndex index;
+};
 
 // The type object, built on first use and kept for the process. On a failed
 // build: RuntimeError "An error occurred while initializing class

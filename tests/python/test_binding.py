@@ -238,10 +238,7 @@ def search_matches():
 
 
 def workspace_index():
-    try:
-        index, _, _ = _core.build_index(**dict(NINE, root="/"), physical_paths={})
-    except NotImplementedError:
-        pytest.skip("build_index is not built yet")
+    index, _, _ = _core.build_index(**dict(NINE, root="/", directory_mode="resolve"), physical_paths={})
     return index
 
 
