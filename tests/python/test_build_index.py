@@ -37,6 +37,20 @@ def test_worked_build_rows_in_id_order_and_attachment_kinds():
                      (5, "file"), (6, "file")]
 
 
+@pytest.mark.parametrize("notes, owners", [
+    (["b.md", "a.md"], set()),
+    (["docs/README.md", "docs/index.md"], {"docs/index.md"}),
+    (["docs/index.md", "docs/README.md"], {"docs/index.md"}),
+    (["README.md", "docs/readme.markdown", "docs/.index.md", "docs/index.txt.md"],
+     {"README.md", "docs/readme.markdown"}),
+])
+def test_rows_map_back_to_note_paths_and_mark_directory_owners(notes, owners):
+    _, rows, _ = build("/ws", notes, physical_paths={}, note_exts=[".md", ".markdown"])
+    assert sorted(row[0] for row in rows) == list(range(len(notes)))
+    assert [row[1] for row in rows] == sorted(row[1] for row in rows)
+    assert {notes[row[0]] for row in rows if row[3]} == owners
+
+
 def test_empty_workspace_gives_a_new_index_and_two_empty_lists(tmp_path):
     first, rows, kinds = build(str(tmp_path), [])
     second, _, _ = build(str(tmp_path), [])
