@@ -316,6 +316,20 @@ TEST(IndexBuild, SuppliedFactsAndGitTree) {
         ASSERT_TRUE(ix.git_tree.has_value());
         EXPECT_NE(ix.git_tree->find("x.md"), nullptr);
     }
+    {
+        // A snapshot and a tree together: the snapshot gives the facts and
+        // the tree is kept for paths the snapshot lacks.
+        IndexBuildInputs in = inputs({"n.md"});
+        in.physical_paths->emplace("x.md", PhysicalFact::opaque());
+        in.git_paths.emplace(std::vector<std::pair<std::string, GitTreeEntry>>{{"y.md", {"blob", ""}}});
+        BuildOutput out = build(std::move(in));
+        const WorkspaceIndex& ix = out.workspace_index;
+        ASSERT_EQ(ix.physical_facts.size(), 1u);
+        EXPECT_EQ(ix.physical_facts.at("x.md"), PhysicalFact::opaque());
+        ASSERT_TRUE(ix.git_tree.has_value());
+        EXPECT_NE(ix.git_tree->find("y.md"), nullptr);
+        EXPECT_TRUE(ix.facts_supplied);
+    }
 }
 
 struct FailureCase {
@@ -352,6 +366,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "note_exts must contain at least one extension"},
         FailureCase{"ModeIsCaseSensitive", [](IndexBuildInputs& in) { in.directory_mode = "Resolve"; },
                     "directory_mode must be 'resolve' or 'disabled', got Resolve"},
+        FailureCase{"ModeBeforeLengths",
+                    [](IndexBuildInputs& in) {
+                        in.directory_mode = "";
+                        in.note_links.clear();
+                    },
+                    "directory_mode must be 'resolve' or 'disabled', got "},
         FailureCase{"NoteLinksFirst",
                     [](IndexBuildInputs& in) {
                         in.note_links.resize(1);
@@ -360,6 +380,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "note_links has length 1, expected 4 to align with note_paths"},
         FailureCase{"HeadingSlugs", [](IndexBuildInputs& in) { in.heading_slugs.resize(5); },
                     "heading_slugs has length 5, expected 4 to align with note_paths"},
+        FailureCase{"HeadingSlugsBeforeBlockIds",
+                    [](IndexBuildInputs& in) {
+                        in.heading_slugs.resize(3);
+                        in.block_ids.resize(2);
+                    },
+                    "heading_slugs has length 3, expected 4 to align with note_paths"},
         FailureCase{"BlockIds", [](IndexBuildInputs& in) { in.block_ids.clear(); },
                     "block_ids has length 0, expected 4 to align with note_paths"},
         FailureCase{"DuplicateIdAcrossExtensions",
@@ -369,6 +395,12 @@ INSTANTIATE_TEST_SUITE_P(
                         in.absolute_links = true;
                     },
                     "duplicate note id a: a (a.md) and a (a.markdown)"},
+        FailureCase{"LengthsBeforeDuplicateId",
+                    [](IndexBuildInputs& in) {
+                        in.note_paths = {"a.md", "a.md", "c.md", "d.md"};
+                        in.block_ids.resize(1);
+                    },
+                    "block_ids has length 1, expected 4 to align with note_paths"},
         FailureCase{"DuplicateIdSameComponents", [](IndexBuildInputs& in) { set_notes(in, {"a/b.md", "/a//b.md"}); },
                     "duplicate note id a/b: a/b (a/b.md) and a/b (/a//b.md)"},
         FailureCase{"DuplicateIdBeforeDuplicateOwner",
@@ -376,6 +408,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "duplicate note id x/README: x/README (x/README.md) and x/README (/x/README.md)"},
         FailureCase{"DuplicateOwner", [](IndexBuildInputs& in) { set_notes(in, {"docs/readme.md", "docs/README.md"}); },
                     "duplicate directory owner for docs: docs/readme.md and docs/README.md"},
+        FailureCase{"DuplicateOwnerBeforeDuplicateAttachment",
+                    [](IndexBuildInputs& in) {
+                        set_notes(in, {"d/index.md", "d/Index.markdown"});
+                        in.note_exts = {".md", ".markdown"};
+                        in.attachment_paths = {"x.png", "x.png"};
+                    },
+                    "duplicate directory owner for d: d/index.md and d/Index.markdown"},
         FailureCase{"DuplicateRootOwner",
                     [](IndexBuildInputs& in) {
                         set_notes(in, {"README.md", "Readme.markdown"});
