@@ -3,7 +3,9 @@ errors as ValueError, and the (WorkspaceIndex, note rows, attachment rows)
 result."""
 
 import os
+import subprocess
 import sys
+import textwrap
 import threading
 import time
 
@@ -181,6 +183,29 @@ def test_core_errors_surface_as_value_error(notes, options, message):
 def test_core_error_after_canonicalisation_is_still_value_error(tmp_path):
     with pytest.raises(ValueError, match="^note_exts must contain at least one extension$"):
         build(str(tmp_path), [], note_exts=[])
+
+
+def test_path_pool_that_cannot_start_is_a_value_error():
+    # A child whose address space cannot hold the requested worker stacks.
+    def limit_memory():
+        import resource
+        resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
+
+    code = textwrap.dedent("""
+        from quenbrix import _core
+        try:
+            _core.build_index("/", [], [], [".md"], "resolve", False, [], [], [])
+        except ValueError as e:
+            print(type(e).__name__, e.args)
+    """)
+    env = {k: v for k, v in os.environ.items() if not k.startswith("RAYON_")}
+    env.update(RAYON_NUM_THREADS="100000",
+               PYTHONPATH=os.path.join(os.path.dirname(__file__), "..", "..", "python"))
+    done = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True,
+                          timeout=60, preexec_fn=limit_memory)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.strip() == ("ValueError ('cannot create path workers: "
+                                   "Resource temporarily unavailable (os error 11)',)")
 
 
 # --- the interpreter lock ---
