@@ -92,8 +92,9 @@ TEST(IndexBuild, WorkedWorkspace) {
     EXPECT_EQ(ix.owners_by_dir_suffix.size(), 1u);
     EXPECT_EQ(ix.owners_by_dir_suffix_lower.size(), 1u);
 
-    // The state before the link pass.
-    EXPECT_TRUE(ix.outgoing.empty());
+    // No links: one empty outgoing list and one empty backlink list per note.
+    ASSERT_EQ(ix.outgoing.size(), 4u);
+    for (const auto& links : ix.outgoing) EXPECT_TRUE(links.empty());
     EXPECT_EQ(ix.backlinks.size(), 4u);
     EXPECT_TRUE(ix.placeholders.empty());
     EXPECT_EQ(ix.unique_placeholder_count, 0u);
