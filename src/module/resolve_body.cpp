@@ -1,0 +1,57 @@
+// WorkspaceIndex.resolve(target, from_ix=None): resolves a target as a user
+// typed it ("name#fragment"), optionally from a source note, against the
+// built index. Runs holding the interpreter lock; a path-form target whose
+// path has no recorded fact may look at the disk.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "module/bodies.hpp"
+#include "module/binding.hpp"
+#include "module/convert.hpp"
+#include "module/index_result_to_py.hpp"
+#include "module/instance.hpp"
+#include "module/workspace_index.hpp"
+#include "workspace/percent_decode.hpp"
+#include "workspace/resolution.hpp"
+#include "workspace/target_resolution.hpp"
+
+namespace quenbrix::module {
+
+QB_FAST_BODY(resolve_body) {
+  const workspace::WorkspaceIndex& index = instance_value<WorkspaceIndexValue>(receiver).index;
+  QB_TRY(auto slots, bind<2>(shapes::resolve, args, nargs, kwnames));
+  QB_TRY(std::string_view typed, to_str_view(slots[0], "target"));
+  std::optional<workspace::NoteIx> source;
+  if (slots[1] != nullptr && slots[1] != Py_None) {
+    QB_TRY(std::uint64_t from_ix, to_u64(slots[1], "from_ix"));
+    source = from_ix;
+  }
+  if (source && *source >= index.notes.size()) {
+    return BoundaryError::index_error("note index " + std::to_string(*source) + " is out of range for " +
+                                      std::to_string(index.notes.size()) + " notes");
+  }
+
+  // The target is the text before the first "#", the fragment everything
+  // after it; a "#" with nothing after it means no fragment.
+  std::string_view target = typed;
+  workspace::Fragment fragment;
+  if (const std::size_t hash = typed.find('#'); hash != std::string_view::npos) {
+    target = typed.substr(0, hash);
+    if (hash + 1 < typed.size()) fragment = typed.substr(hash + 1);
+  }
+
+  workspace::Resolution r = workspace::resolve_target(index, target, fragment, source, false);
+  // A heading typed in its URL-encoded form misses at first; it is tried
+  // once more decoded. The record keeps the fragment as typed.
+  if (fragment && std::holds_alternative<workspace::MissingFragment>(r)) {
+    const std::string decoded = workspace::percent_decode(*fragment);
+    if (decoded != *fragment) r = workspace::resolve_target(index, target, decoded, source, false);
+  }
+  return resolution_to_py_tuple(workspace::make_resolution_record(std::move(r), target, fragment));
+}
+
+}  // namespace quenbrix::module
