@@ -51,6 +51,34 @@ def main(root):
         for label, body, _ in footnotes:
             print(f"  footnote [^{label}]: {body}")
 
+    section("Indexing the workspace and resolving links (build_index, resolve)")
+    attachments = sorted(
+        os.path.relpath(os.path.join(d, f), root)
+        for d, _, files in os.walk(root)
+        for f in files
+        if not f.endswith(".md")
+    )
+    index, rows, attachment_rows = _core.build_index(
+        root, notes, attachments, [".md"], "resolve", True,
+        [[(kind, target, fragment) for _, kind, target, fragment, *_ in item[4]] for item in parsed],
+        [[slug for _, _, slug, _ in item[5]] for item in parsed],
+        [[anchor for anchor, _ in item[6]] for item in parsed],
+    )
+    for ix, (input_ix, note_id, preferred, is_index) in enumerate(rows):
+        owner = " (owns its directory)" if is_index else ""
+        print(f"note {ix}: {notes[input_ix]} id={note_id!r} preferred={preferred!r}{owner}")
+        for kind, target_ix, target, fragment, status, _ in index.outgoing(ix):
+            frag = f"#{fragment}" if fragment is not None else ""
+            found = f" ({kind} {target_ix})" if status == "resolved" else ""
+            print(f"  -> {target}{frag}: {status}{found}")
+        print(f"  backlinks: {index.backlinks(ix)}")
+    print("attachments:", [(attachments[i], kind) for i, kind in attachment_rows])
+    print("placeholders:", index.placeholders(), "distinct:", index.unique_placeholder_count())
+    roadmap = index.lookup_id("Roadmap")
+    for target, from_ix in [("Roadmap#milestones-1", None), ("reading-list#^keep-this", None),
+                            ("#Milestones", roadmap), ("diagram.png", None), ("Nowhere", None)]:
+        print(f"resolve({target!r}, {from_ix}) = {index.resolve(target, from_ix)}")
+
     section("Tags with their offsets (tag_positions)")
     print(_core.tag_positions(texts[0]))
 
