@@ -14,13 +14,21 @@
 namespace quenbrix::workspace {
 
 // For every directory owner (rows in NoteIx order) whose directory id
-// stands for it as a link target, makes that directory id its preferred id.
+// stands for it as a link target, makes that directory id its preferred id:
+// the id must resolve (no fragment, no source note, not as a path) to the
+// owner itself. The root's empty id, ".", and ids holding a line break,
+// "#", "\", "]" or "|" (which cannot stand in a wiki link) are never offered.
 void apply_preferred_ids(WorkspaceIndex& index, std::span<const NoteIdentity> rows);
 
 // Resolves the links of every note (`links_by_ix`, one list per NoteIx,
 // consumed) and stores outgoing links, backlinks, placeholders and the
-// distinct placeholder count into `index`. A link kind other than "md",
-// "wiki" or "embed" ends the build: the error text is returned.
+// distinct placeholder count into `index`. Markdown links resolve as paths
+// with their fragment percent-decoded; an empty fragment counts as none.
+// A link resolved to a note or missing a fragment of it is a backlink of
+// that note, an unresolved link is a placeholder, attachment and ambiguous
+// links are in neither list; both lists run by (source NoteIx, LinkIx).
+// A link kind other than "md", "wiki" or "embed" ends the build: the error
+// text is returned and `index` is left as it was.
 std::optional<std::string> run_link_pass(WorkspaceIndex& index, std::span<const NoteIdentity> rows,
                                          std::vector<std::vector<LinkInput>> links_by_ix);
 
