@@ -1,14 +1,9 @@
 #pragma once
 // The bodies behind every Python-facing function and method.
 //
-// How bodies are provided: src/module/pending_bodies.cpp defines every body
-// below as a WEAK symbol that binds and converts its arguments (so call-shape
-// and conversion errors are already right) and then raises
-// NotImplementedError("<name> is not built yet"). To provide the real body,
-// define the same function (same namespace, same signature, no attribute) in
-// your own file under src/module/ (e.g. parser_bodies.cpp): the linker takes
-// the strong definition over the weak one, with no edit of any other file.
-// Do not add `weak` to your definition.
+// Each body is defined in one file of src/module/ (parser_bodies.cpp,
+// file_bodies.cpp, build_index_body.cpp, ...); the method tables of
+// module_init.cpp and workspace_index.cpp / search_matches.cpp call them.
 //
 // Contract of a body (see guard.hpp and boundary.hpp):
 //   - It runs under the entry guard, holding the interpreter lock.

@@ -231,10 +231,7 @@ def test_conversion_note_is_added_once_and_first_failure_wins(probe):
 # --- methods: the instances come from the module's own functions ---
 
 def search_matches():
-    try:
-        return _core.search_literal(["alpha", "beta"], "a")
-    except NotImplementedError:
-        pytest.skip("search_literal is not built yet")
+    return _core.search_literal(["alpha", "beta"], "a")
 
 
 def workspace_index():
