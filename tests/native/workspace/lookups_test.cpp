@@ -34,7 +34,7 @@ class FragmentCheck : public ::testing::TestWithParam<FragmentCase> {};
 // Heading keys are the note's slugs lower-cased; block ids keep their case.
 TEST_P(FragmentCheck, HeadingsAndBlocks) {
     const std::vector<IndexedNote> notes = {note_with({"intro"}, {}),
-                                            note_with({"getting-started", "überblick", "abc"}, {"abc", "Ref"})};
+                                            note_with({"getting-started", "überblick", "abc", "σας"}, {"abc", "Ref"})};
     const FragmentCase& c = GetParam();
     const Fragment f = c.fragment ? Fragment(*c.fragment) : std::nullopt;
     const Resolution expected =
@@ -51,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FragmentCase{"LowerCaseWithSpace", "getting started", true},
                       FragmentCase{"NonAsciiUpperCase", "ÜBERBLICK", true},
                       FragmentCase{"SlugOfPunctuation", "Getting Started?!", true},
+                      FragmentCase{"FinalSigmaUpperCase", "ΣΑΣ", true},
                       FragmentCase{"OtherNotesHeading", "intro", false},
                       FragmentCase{"Block", "^abc", true}, FragmentCase{"BlockExactCase", "^Ref", true},
                       FragmentCase{"BlockOtherCase", "^ABC", false}, FragmentCase{"BlockLowerOfUpper", "^ref", false},

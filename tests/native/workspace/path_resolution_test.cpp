@@ -287,4 +287,16 @@ TEST(GitTreeFacts, CandidatesWalkTheTree) {
     EXPECT_EQ(ws.resolve("./TOP"), "note top.md");
 }
 
+// Each candidate is lower-cased whole, after its extension is added: the
+// key of ΟΔΟΣ.md ends in a medial sigma, the key of a bare ΟΔΟΣ in a final one.
+TEST(GitTreeFacts, CaseInsensitiveCandidatesLowerCasedWhole) {
+    WorkspaceSpec s;
+    s.notes = {"Greek/ΟΔΟΣ.md"};
+    s.git = GitTree(std::vector<std::pair<std::string, GitTreeEntry>>{});  // every candidate is missing
+    const Workspace ws = build(std::move(s));
+    EXPECT_EQ(ws.resolve("./GREEK/ΟΔΟΣ"), "note Greek/ΟΔΟΣ.md");
+    EXPECT_EQ(ws.resolve("./greek/οδοσ.md"), "note Greek/ΟΔΟΣ.md");
+    EXPECT_EQ(ws.resolve("./greek/οδος.md"), "unresolved");
+}
+
 }  // namespace

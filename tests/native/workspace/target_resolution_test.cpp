@@ -151,6 +151,11 @@ INSTANTIATE_TEST_SUITE_P(
                    .expected = "ambiguous note Plan.md, note plan.md"},
         TargetCase{.name = "S09ExactFirst", .notes = {"plan.md", "Plan.md"}, .target = "plan",
                    .expected = "note plan.md"},
+        // Probes are lower-cased as the keys were: fully, with the final
+        // sigma and multi-character mappings, never case-folded.
+        TargetCase{.name = "S09FinalSigma", .notes = {"ΟΔΟΣ.md"}, .target = "οδος", .expected = "note ΟΔΟΣ.md"},
+        TargetCase{.name = "S09SigmaNotFolded", .notes = {"ΟΔΟΣ.md"}, .target = "οδοσ", .expected = "unresolved"},
+        TargetCase{.name = "S09MultiCharLowering", .notes = {"İx.md"}, .target = "İX", .expected = "note İx.md"},
         TargetCase{.name = "S10StrippedIdLower", .notes = {"Notes.md"}, .target = "NOTES.MD",
                    .expected = "note Notes.md"},
         TargetCase{.name = "S11SuffixLowerAsWritten", .notes = {"v/K.md.md", "v/k.md"}, .target = "V/k.MD",
