@@ -34,7 +34,7 @@ class FragmentCheck : public ::testing::TestWithParam<FragmentCase> {};
 // Heading keys are the note's slugs lower-cased; block ids keep their case.
 TEST_P(FragmentCheck, HeadingsAndBlocks) {
     const std::vector<IndexedNote> notes = {note_with({"intro"}, {}),
-                                            note_with({"getting-started", "überblick", "abc", "σας"}, {"abc", "Ref"})};
+                                            note_with({"getting-started", "überblick", "abc", "σας", "v1.2"}, {"abc", "Ref"})};
     const FragmentCase& c = GetParam();
     const Fragment f = c.fragment ? Fragment(*c.fragment) : std::nullopt;
     const Resolution expected =
@@ -52,6 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FragmentCase{"NonAsciiUpperCase", "ÜBERBLICK", true},
                       FragmentCase{"SlugOfPunctuation", "Getting Started?!", true},
                       FragmentCase{"FinalSigmaUpperCase", "ΣΑΣ", true},
+                      // A key the slug algorithm would change is still found in any case.
+                      FragmentCase{"KeyKeptByLowerCasingOnly", "V1.2", true},
                       FragmentCase{"OtherNotesHeading", "intro", false},
                       FragmentCase{"Block", "^abc", true}, FragmentCase{"BlockExactCase", "^Ref", true},
                       FragmentCase{"BlockOtherCase", "^ABC", false}, FragmentCase{"BlockLowerOfUpper", "^ref", false},

@@ -205,6 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{.name = "PathFromRootNotSource", .notes = {"notes/plan.md", "notes/a.md"},
                    .target = "notes/plan.md", .from = "notes/a.md", .absolute_links = true,
                    .expected = "note notes/plan.md"},
+        TargetCase{.name = "PathMissingFragmentIsFinal", .notes = {"notes/plan.md"}, .target = "notes/plan.md",
+                   .fragment = "nope", .absolute_links = true, .expected = "missing-fragment notes/plan.md"},
         TargetCase{.name = "IdInAnyCaseLast", .notes = {"notes/plan.md"}, .target = "Notes/Plan",
                    .absolute_links = true, .expected = "note notes/plan.md"},
         TargetCase{.name = "IdInAnyCaseAmbiguous", .notes = {"A/b.md", "a/B.md"}, .target = "a/b",
