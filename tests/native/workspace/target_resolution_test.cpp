@@ -134,6 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{.name = "S04Ambiguous", .notes = {"b/x.md", "a/x.md"}, .target = "x",
                    .expected = "ambiguous note a/x.md, note b/x.md"},
         TargetCase{.name = "S04ById", .notes = {"b/x.md", "a/x.md"}, .target = "b/x", .expected = "note b/x.md"},
+        TargetCase{.name = "S04StrippedSuffixBeforeAttachment", .notes = {"sub/plan.md"},
+                   .attachments = {"x/sub/plan.md"}, .target = "sub/plan.md", .expected = "note sub/plan.md"},
         TargetCase{.name = "S05Owner", .notes = {"docs/index.md"}, .target = "docs", .expected = "note docs/index.md"},
         TargetCase{.name = "S05OwnerDisabled", .notes = {"docs/index.md"}, .target = "docs", .directories = false,
                    .expected = "unresolved"},
