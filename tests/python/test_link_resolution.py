@@ -92,6 +92,8 @@ RESOLVE_CASES = [
     # Missed as typed, found decoded; the record shows the typed fragment.
     ("Plan#Next%20steps", None, ("note", "Plan.md", "Plan", "Next%20steps", "resolved", [])),
     ("Plan#no%20such", None, ("unresolved", "Plan.md", "Plan", "no%20such", "missing-fragment", [])),
+    # One decoded retry only: %2520 decodes to %20 and stays so.
+    ("Plan#Next%2520steps", None, ("unresolved", "Plan.md", "Plan", "Next%2520steps", "missing-fragment", [])),
     ("Ghost#a%20b", None, ("unresolved", None, "Ghost", "a%20b", "unresolved", [])),
     ("#intro", "Plan.md", ("note", "Plan.md", "", "intro", "resolved", [])),
     ("#intro", "sub/x.md", ("unresolved", "sub/x.md", "", "intro", "missing-fragment", [])),

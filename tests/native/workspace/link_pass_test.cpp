@@ -25,6 +25,7 @@ struct NoteSpec {
 struct Options {
     bool prefer = false;
     bool directories = true;  // directory_mode "resolve"
+    bool absolute = false;    // absolute_links
 };
 
 // Extension .md and an empty supplied snapshot, so nothing is read from the
@@ -36,6 +37,7 @@ IndexBuildInputs inputs(std::vector<NoteSpec> notes, std::vector<std::string> at
     in.note_exts = {".md"};
     in.directory_mode = options.directories ? "resolve" : "disabled";
     in.prefer_directory_ids = options.prefer;
+    in.absolute_links = options.absolute;
     in.attachment_paths = std::move(attachments);
     for (NoteSpec& n : notes) {
         in.note_paths.push_back(std::move(n.path));
@@ -271,7 +273,20 @@ INSTANTIATE_TEST_SUITE_P(
                        {"i\rj/index.md", "i\rj/index"},
                        {"k/l/index.md", "l"}}},
         PreferredCase{"DotDirectory", {"./index.md", "x/index.md"}, {}, {true, true},
-                      {{"./index.md", "./index"}, {"x/index.md", "x"}}}),
+                      {{"./index.md", "./index"}, {"x/index.md", "x"}}},
+        // With absolute links the directory id is the whole directory; one
+        // holding "/" is tried as an id, then as a path from the root, whose
+        // directory owner is found only when directories resolve.
+        PreferredCase{"AbsoluteDirectoryAsPath", {"a/x/index.md"}, {}, {true, true, true},
+                      {{"a/x/index.md", "a/x"}}},
+        PreferredCase{"AbsoluteNoteOfThatIdWins", {"a/x/index.md", "a/x.md"}, {}, {true, true, true},
+                      {{"a/x/index.md", "a/x/index"}, {"a/x.md", "a/x"}}},
+        PreferredCase{"AbsoluteDirectoryPathDisabled", {"a/x/index.md"}, {}, {true, false, true},
+                      {{"a/x/index.md", "a/x/index"}}},
+        // Without the owner maps a directory id can still reach its owner
+        // through the owner's own path suffixes.
+        PreferredCase{"DisabledReachesOwnerBySuffix", {"index/index.md", "docs/README.md"}, {}, {true, false, true},
+                      {{"index/index.md", "index"}, {"docs/README.md", "docs/README"}}}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
