@@ -29,7 +29,9 @@ def build(root, notes, attachments=(), links=None, **options):
 def test_worked_build_rows_in_id_order_and_attachment_kinds():
     notes = ["docs/index.md", "docs/Plan.md", "Plan.md", "README.md"]
     attachments = ["Photo.JPG", "img/.png", "x.webp", "archive.tar.gz", "img/png", "a.b/c", "x.jpe"]
-    index, rows, kinds = build("/ws", notes, attachments, physical_paths={})
+    result = build("/ws", notes, attachments, physical_paths={})
+    assert type(result) is tuple and len(result) == 3
+    index, rows, kinds = result
     assert type(index) is _core.WorkspaceIndex
     # NoteIx order is byte order of the final ids; `input` maps back to note_paths.
     assert rows == [(2, "Plan", "Plan", False), (3, "README", "README", True),

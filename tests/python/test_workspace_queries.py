@@ -48,7 +48,9 @@ def workspace():
 ])
 def test_lookup_id(workspace, key, path):
     index, ix_of_path = workspace
-    assert index.lookup_id(key) == (None if path is None else ix_of_path[path])
+    found = index.lookup_id(key)
+    assert found == (None if path is None else ix_of_path[path])
+    assert found is None or type(found) is int
 
 
 @pytest.mark.parametrize("rel, path", [
@@ -66,7 +68,9 @@ def test_lookup_id(workspace, key, path):
 ])
 def test_lookup_path(workspace, rel, path):
     index, ix_of_path = workspace
-    assert index.lookup_path(rel) == (None if path is None else ix_of_path[path])
+    found = index.lookup_path(rel)
+    assert found == (None if path is None else ix_of_path[path])
+    assert found is None or type(found) is int
 
 
 def test_lookup_path_lowers_beyond_ascii():
@@ -212,6 +216,11 @@ def create_both(ws, outside):
     (ws / "a.md").write_text("")
 
 
+def create_beyond_ascii(ws, outside):
+    (ws / "é.md").write_text("")
+    (ws / "z.md").write_text("")
+
+
 @pytest.mark.parametrize("change, changed", [
     (create, "a.md"),
     (remove, "b.md"),
@@ -220,6 +229,8 @@ def create_both(ws, outside):
     (retarget, "c.md"),
     # Several changes: the first path in byte order is named.
     (create_both, "a.md"),
+    # Byte order, not character order: "z" (0x7a) comes before the 0xc3 of "é".
+    (create_beyond_ascii, "z.md"),
 ])
 def test_changed_physical_path_names_the_first_changed_path(tmp_path, change, changed):
     ws = tmp_path / "ws"
@@ -228,7 +239,7 @@ def test_changed_physical_path_names_the_first_changed_path(tmp_path, change, ch
     (ws / "c.md").write_text("")
     outside = tmp_path / "outside.md"
     outside.write_text("")
-    index = linking_workspace(ws, ["z.md", "c.md", "b.md", "a.md"])
+    index = linking_workspace(ws, ["z.md", "c.md", "b.md", "a.md", "é.md"])
     assert index.changed_physical_path() is None
     change(ws, outside)
     assert index.changed_physical_path() == changed
