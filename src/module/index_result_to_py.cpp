@@ -8,26 +8,19 @@
 
 #include "module/instance.hpp"
 #include "module/python.hpp"
+#include "module/result_objects.hpp"
 #include "module/workspace_index.hpp"
 
 namespace quenbrix::module {
 namespace {
 
-[[noreturn]] void creation_failed() {
-  if (PyErr_Occurred() != nullptr) PyErr_WriteUnraisable(nullptr);
-  throw InternalError("cannot create a Python object for an index result");
-}
+constexpr const char* kWhat = "an index result";
 
-PyRef checked(PyObject* object) {
-  if (object == nullptr) creation_failed();
-  return PyRef::steal(object);
-}
+PyRef checked(PyObject* object) { return checked_result(object, kWhat); }
 
-PyRef new_str(std::string_view s) {
-  return checked(PyUnicode_FromStringAndSize(s.data(), static_cast<Py_ssize_t>(s.size())));
-}
+PyRef new_str(std::string_view s) { return result_str(s, kWhat); }
 
-PyRef new_u64(std::uint64_t v) { return checked(PyLong_FromUnsignedLongLong(v)); }
+PyRef new_u64(std::uint64_t v) { return result_u64(v, kWhat); }
 
 PyRef optional_u64(const std::optional<std::uint64_t>& v) {
   return v ? new_u64(*v) : PyRef::borrow(Py_None);

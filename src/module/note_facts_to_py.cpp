@@ -6,25 +6,17 @@
 
 #include "module/boundary.hpp"
 #include "module/python.hpp"
+#include "module/result_objects.hpp"
 
 namespace quenbrix::module {
 
 namespace {
 
-// Reports the pending exception, if any, as unraisable and fails internally.
-[[noreturn]] void creation_failed() {
-  if (PyErr_Occurred() != nullptr) PyErr_WriteUnraisable(nullptr);
-  throw InternalError("cannot create a Python object for a parse result");
-}
+constexpr const char* kWhat = "a parse result";
 
-PyRef checked(PyObject* object) {
-  if (object == nullptr) creation_failed();
-  return PyRef::steal(object);
-}
+PyRef checked(PyObject* object) { return checked_result(object, kWhat); }
 
-PyRef new_str(std::string_view s) {
-  return checked(PyUnicode_FromStringAndSize(s.data(), static_cast<Py_ssize_t>(s.size())));
-}
+PyRef new_str(std::string_view s) { return result_str(s, kWhat); }
 
 // Creates the str and frees the native buffer.
 PyRef take_str(std::string& s) {
@@ -38,7 +30,7 @@ PyRef optional_str(std::optional<std::string>& s) {
   return take_str(*s);
 }
 
-PyRef new_u64(std::uint64_t v) { return checked(PyLong_FromUnsignedLongLong(v)); }
+PyRef new_u64(std::uint64_t v) { return result_u64(v, kWhat); }
 
 PyRef new_tuple(std::initializer_list<PyRef*> items) {
   PyRef tuple = checked(PyTuple_New(static_cast<Py_ssize_t>(items.size())));

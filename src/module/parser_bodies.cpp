@@ -6,18 +6,10 @@
 #include "module/binding.hpp"
 #include "module/convert.hpp"
 #include "module/note_facts_to_py.hpp"
+#include "module/result_objects.hpp"
 #include "parser/parser.hpp"
 
 namespace quenbrix::module {
-
-namespace {
-
-[[noreturn]] void creation_failed() {
-  if (PyErr_Occurred() != nullptr) PyErr_WriteUnraisable(nullptr);
-  throw InternalError("cannot create a Python object for a parse result");
-}
-
-}  // namespace
 
 QB_FAST_BODY(parse_text_body) {
   (void)receiver;
@@ -31,17 +23,11 @@ QB_FAST_BODY(tag_positions_body) {
   QB_TRY(auto slots, bind<1>(shapes::tag_positions, args, nargs, kwnames));
   QB_TRY(std::string_view source, to_str_view(slots[0], "source"));
   std::vector<parser::TagPosition> tags = parser::tag_positions(source);
-  PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(tags.size())));
-  if (!list) creation_failed();
+  PyRef list = checked_result(PyList_New(static_cast<Py_ssize_t>(tags.size())), "a parse result");
   for (std::size_t i = 0; i < tags.size(); ++i) {
-    const std::string& label = tags[i].label;
-    PyRef str = PyRef::steal(
-        PyUnicode_FromStringAndSize(label.data(), static_cast<Py_ssize_t>(label.size())));
-    if (!str) creation_failed();
-    PyRef offset = PyRef::steal(PyLong_FromUnsignedLongLong(tags[i].offset));
-    if (!offset) creation_failed();
-    PyRef pair = PyRef::steal(PyTuple_New(2));
-    if (!pair) creation_failed();
+    PyRef str = result_str(tags[i].label, "a parse result");
+    PyRef offset = result_u64(tags[i].offset, "a parse result");
+    PyRef pair = checked_result(PyTuple_New(2), "a parse result");
     PyTuple_SetItem(pair.get(), 0, str.release());
     PyTuple_SetItem(pair.get(), 1, offset.release());
     PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), pair.release());

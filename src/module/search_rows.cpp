@@ -9,6 +9,7 @@
 #include "module/bodies.hpp"
 #include "module/convert.hpp"
 #include "module/instance.hpp"
+#include "module/result_objects.hpp"
 #include "module/search_matches.hpp"
 
 namespace quenbrix::module {
@@ -16,13 +17,6 @@ namespace quenbrix::module {
 namespace {
 
 using search::SearchMatch;
-
-// A Python object could not be created while converting rows: the pending
-// exception goes to the unraisable hook and the call fails internally.
-[[noreturn]] void row_conversion_failed() {
-  if (PyErr_Occurred() != nullptr) PyErr_WriteUnraisable(nullptr);
-  throw InternalError("failed to convert a search row to a Python object");
-}
 
 // The line of a match, without its "\n". The match's offsets must lie on the
 // text it names; anything else is a broken invariant.
@@ -41,15 +35,15 @@ std::string_view match_line(const SearchMatchesValue& value, const SearchMatch& 
 PyRef search_row_to_py_tuple(const SearchMatchesValue& value, const SearchMatch& match) {
   const std::string_view line = match_line(value, match);
   PyRef tuple = PyRef::steal(PyTuple_New(5));
-  if (!tuple) row_conversion_failed();
+  if (!tuple) result_object_failed("a search row");
   const std::uint64_t numbers[] = {match.text_index, match.line, match.column, match.char_offset};
   for (Py_ssize_t i = 0; i < 4; ++i) {
     PyObject* number = PyLong_FromUnsignedLongLong(numbers[i]);
-    if (number == nullptr) row_conversion_failed();
+    if (number == nullptr) result_object_failed("a search row");
     PyTuple_SetItem(tuple.get(), i, number);
   }
   PyObject* text = PyUnicode_FromStringAndSize(line.data(), static_cast<Py_ssize_t>(line.size()));
-  if (text == nullptr) row_conversion_failed();
+  if (text == nullptr) result_object_failed("a search row");
   PyTuple_SetItem(tuple.get(), 4, text);
   return tuple;
 }
@@ -57,7 +51,7 @@ PyRef search_row_to_py_tuple(const SearchMatchesValue& value, const SearchMatch&
 // A new list holding the rows of `indices`, in order.
 PyRef rows_to_py_list(const SearchMatchesValue& value, const std::vector<std::size_t>& indices) {
   PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(indices.size())));
-  if (!list) row_conversion_failed();
+  if (!list) result_object_failed("a search row");
   for (std::size_t k = 0; k < indices.size(); ++k) {
     PyRef row = search_row_to_py_tuple(value, value.matches[indices[k]]);
     PyList_SetItem(list.get(), static_cast<Py_ssize_t>(k), row.release());

@@ -128,9 +128,8 @@ QB_NOARGS_BODY(changed_physical_path_body) {
 QB_FAST_BODY(outgoing_body) {
   const WorkspaceIndex& index = index_of(receiver);
   QB_TRY(std::uint64_t note_ix, note_ix_argument(shapes::outgoing, index, args, nargs, kwnames));
-  // Until links are resolved by the build, a note has no outgoing entry.
-  static const std::vector<workspace::OutgoingLink> kNone;
-  const auto& links = note_ix < index.outgoing.size() ? index.outgoing[note_ix] : kNone;
+  // The build gives every note its list, so note_ix is in range here too.
+  const auto& links = index.outgoing.at(note_ix);
   PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(links.size())));
   if (!list) return BoundaryError::raised();
   for (std::size_t i = 0; i < links.size(); ++i) {
@@ -147,8 +146,7 @@ QB_FAST_BODY(outgoing_body) {
 QB_FAST_BODY(backlinks_body) {
   const WorkspaceIndex& index = index_of(receiver);
   QB_TRY(std::uint64_t note_ix, note_ix_argument(shapes::backlinks, index, args, nargs, kwnames));
-  static const std::vector<workspace::LinkRef> kNone;
-  return link_refs_to_py_list(note_ix < index.backlinks.size() ? index.backlinks[note_ix] : kNone);
+  return link_refs_to_py_list(index.backlinks.at(note_ix));
 }
 
 QB_FAST_BODY(preferred_id_body) {
