@@ -16,8 +16,26 @@ CandidateGroup::CandidateGroup(const CandidateGroup& other) : size_(other.size_)
     std::copy(other.begin(), other.end(), heap_);
 }
 
-CandidateGroup::CandidateGroup(CandidateGroup&& other) noexcept
-    : size_(other.size_), capacity_(other.capacity_), inline_(0) {
+CandidateGroup::CandidateGroup(CandidateGroup&& other) noexcept : size_(1), capacity_(1), inline_(0) {
+    take(other);
+}
+
+CandidateGroup& CandidateGroup::operator=(const CandidateGroup& other) {
+    if (this != &other) *this = CandidateGroup(other);
+    return *this;
+}
+
+CandidateGroup& CandidateGroup::operator=(CandidateGroup&& other) noexcept {
+    if (this != &other) {
+        release();
+        take(other);
+    }
+    return *this;
+}
+
+void CandidateGroup::take(CandidateGroup& other) noexcept {
+    size_ = other.size_;
+    capacity_ = other.capacity_;
     if (other.capacity_ == 1) {
         inline_ = other.inline_;
     } else {
@@ -28,27 +46,6 @@ CandidateGroup::CandidateGroup(CandidateGroup&& other) noexcept
         other.capacity_ = 1;
         other.inline_ = heap_[0];
     }
-}
-
-CandidateGroup& CandidateGroup::operator=(const CandidateGroup& other) {
-    if (this != &other) *this = CandidateGroup(other);
-    return *this;
-}
-
-CandidateGroup& CandidateGroup::operator=(CandidateGroup&& other) noexcept {
-    if (this == &other) return *this;
-    release();
-    size_ = other.size_;
-    capacity_ = other.capacity_;
-    if (other.capacity_ == 1) {
-        inline_ = other.inline_;
-    } else {
-        heap_ = other.heap_;
-        other.size_ = 1;
-        other.capacity_ = 1;
-        other.inline_ = heap_[0];
-    }
-    return *this;
 }
 
 CandidateGroup::~CandidateGroup() { release(); }

@@ -71,6 +71,8 @@ public:
 
 private:
     void release() noexcept;
+    // Takes over `other`'s members; this group holds no heap block.
+    void take(CandidateGroup& other) noexcept;
 
     std::size_t size_;
     std::size_t capacity_;  // 1: the member is inline; else the heap block's size

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "workspace/describe_resolution.hpp"
 #include "workspace/index_build.hpp"
 #include "workspace/target_resolution.hpp"
 
@@ -33,20 +34,6 @@ struct TargetCase {
 
 void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.name; }
 
-std::string describe(const Resolution& r, const WorkspaceIndex& ix, const std::vector<std::string>& attachments) {
-    auto ref = [&](const TargetRef& t) {
-        return t.kind == TargetKind::Note ? "note " + ix.notes.at(t.index).path
-                                          : "attachment " + attachments.at(t.index);
-    };
-    if (auto* hit = std::get_if<Resolved>(&r)) return ref(hit->target);
-    if (auto* miss = std::get_if<MissingFragment>(&r)) return "missing-fragment " + ix.notes.at(miss->note).path;
-    if (auto* amb = std::get_if<Ambiguous>(&r)) {
-        std::string out = "ambiguous";
-        for (const TargetRef& t : amb->candidates) out += (out.size() > 9 ? ", " : " ") + ref(t);
-        return out;
-    }
-    return "unresolved";
-}
 
 BuildOutput build(const TargetCase& c) {
     IndexBuildInputs in;
