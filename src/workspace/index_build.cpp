@@ -226,8 +226,18 @@ BuildResult build_index_core(IndexBuildInputs in) {
     in.note_links.clear();
 
     // Note maps, walked in NoteIx order so every group comes out ascending.
+    // Each map is sized for its most keys up front, so no large map is
+    // rehashed while it fills.
     index.note_by_id.reserve(note_count);
     index.note_by_path.reserve(note_count);
+    index.notes_by_id_lower.reserve(note_count);
+    index.notes_by_path_lower.reserve(note_count);
+    std::size_t note_suffix_keys = 0;
+    for (const IndexedNote& note : index.notes) {
+        for_each_path_suffix(strip_note_ext(note.path, in.note_exts), [&](std::string_view) { ++note_suffix_keys; });
+    }
+    index.notes_by_suffix.reserve(note_suffix_keys);
+    index.notes_by_suffix_lower.reserve(note_suffix_keys);
     for (NoteIx k = 0; k < note_count; ++k) {
         const IndexedNote& note = index.notes[k];
         index.note_by_id.emplace(note.id, k);
@@ -259,6 +269,13 @@ BuildResult build_index_core(IndexBuildInputs in) {
     std::vector<AttachmentRow> attachment_rows;
     attachment_rows.reserve(attachment_paths.size());
     index.attachment_by_path.reserve(attachment_paths.size());
+    index.attachments_by_path_lower.reserve(attachment_paths.size());
+    std::size_t attachment_suffix_keys = 0;
+    for (const std::string& path : attachment_paths) {
+        for_each_path_suffix(path, [&](std::string_view) { ++attachment_suffix_keys; });
+    }
+    index.attachments_by_suffix.reserve(attachment_suffix_keys);
+    index.attachments_by_suffix_lower.reserve(attachment_suffix_keys);
     for (AttachmentIx a = 0; a < attachment_paths.size(); ++a) {
         const std::string& path = attachment_paths[a];
         const std::string_view kind = attachment_kind(path);
