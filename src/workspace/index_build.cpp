@@ -201,7 +201,7 @@ BuildResult build_index_core(IndexBuildInputs in) {
     index.owner_by_dir.reserve(owners.size());
     for (const auto& [dir, input] : owners) {
         const NoteIx k = ix_of_input[input];
-        index.owner_by_dir.emplace(std::string(dir), k);
+        index.owner_by_dir.emplace(dir, k);
         add_to_group(index.owners_by_dir_lower, to_lower(dir), k);
     }
 

@@ -70,21 +70,9 @@ void CandidateGroup::push_back(std::uint64_t index) {
 }
 
 void add_to_group(GroupMap& map, std::string_view key, std::uint64_t index) {
-    auto found = map.find(key);
-    if (found != map.end()) {
-        found->second.push_back(index);
-    } else {
-        map.emplace(std::string(key), CandidateGroup(index));
-    }
-}
-
-void add_to_group(GroupMap& map, std::string&& key, std::uint64_t index) {
-    auto found = map.find(key);
-    if (found != map.end()) {
-        found->second.push_back(index);
-    } else {
-        map.emplace(std::move(key), CandidateGroup(index));
-    }
+    // One probe: a new key gets a group of `index`, a known one appends it.
+    auto [group, added] = map.emplace(key, index);
+    if (!added) group->second.push_back(index);
 }
 
 std::vector<std::string_view> path_suffixes(std::string_view text) {

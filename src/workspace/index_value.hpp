@@ -23,6 +23,7 @@
 #include "workspace/physical_fact.hpp"
 #include "workspace/resolution.hpp"
 #include "workspace/seeded_hash.hpp"
+#include "workspace/text_map.hpp"
 
 namespace quenbrix::workspace {
 
@@ -32,9 +33,6 @@ using NoteIx = std::uint64_t;
 using LinkIx = std::uint64_t;
 // Position of an attachment in the attachment paths given to the build.
 using AttachmentIx = std::uint64_t;
-
-// A randomly seeded set of texts, probed with views.
-using TextSet = std::unordered_set<std::string, SeededHash, std::equal_to<>>;
 
 // An ordered, never empty list of indices (all NoteIx or all attachment
 // indices) under one lookup key. The first member is held inline, so a
@@ -90,9 +88,6 @@ using GroupMap = TextMap<CandidateGroup>;
 // Adds `index` to the group under `key`, creating the group when the key is
 // new. Members are appended in call order.
 void add_to_group(GroupMap& map, std::string_view key, std::uint64_t index);
-// The same for a key text built by the caller (a lower-cased key), moved in
-// when the key is new.
-void add_to_group(GroupMap& map, std::string&& key, std::uint64_t index);
 
 // Calls `visit(key)` for every suffix key of `text`, in this order: the whole
 // text, then for every "/" from left to right the text after it, each only

@@ -48,7 +48,7 @@ void physical_fact_pairs(std::string_view root, std::span<std::string> paths,
 PhysicalFacts collect_physical_facts(pool::ThreadPool& pool, std::string_view root, TextSet candidates) {
     std::vector<std::string> paths;
     paths.reserve(candidates.size());
-    while (!candidates.empty()) paths.push_back(std::move(candidates.extract(candidates.begin()).value()));
+    for (std::string_view path : candidates) paths.emplace_back(path);
 
     // Every range writes its own slots of a list sized up front.
     std::vector<std::pair<std::string, PhysicalFact>> pairs(paths.size());

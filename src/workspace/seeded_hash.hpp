@@ -103,8 +103,4 @@ private:
     HashKeys keys_;
 };
 
-// A randomly seeded hash map from text keys, probed with views.
-template <typename Value>
-using TextMap = std::unordered_map<std::string, Value, SeededHash, std::equal_to<>>;
-
 }  // namespace quenbrix::workspace

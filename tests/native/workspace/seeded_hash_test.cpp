@@ -3,6 +3,7 @@
 #include <string>
 
 #include "workspace/seeded_hash.hpp"
+#include "workspace/text_map.hpp"
 
 using namespace quenbrix::workspace;
 
