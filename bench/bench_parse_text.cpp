@@ -13,42 +13,28 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "markdown/markdown.hpp"
 #include "parser/parser.hpp"
+#include "platform/file_read.hpp"
+#include "platform/utf8.hpp"
 
 namespace {
 
 namespace md = quenbrix::markdown;
 namespace fs = std::filesystem;
-
-bool valid_utf8(const std::string& s) {
-  std::size_t i = 0;
-  const auto* b = reinterpret_cast<const unsigned char*>(s.data());
-  while (i < s.size()) {
-    unsigned char c = b[i];
-    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (std::size_t k = 1; k < n; ++k) {
-      if ((b[i + k] & 0xC0) != 0x80) return false;
-    }
-    i += n;
-  }
-  return true;
-}
+namespace platform = quenbrix::platform;
 
 void collect(const fs::path& root, std::vector<std::string>& out) {
+  // Only what parse_files accepts: readable files that are UTF-8.
   auto add = [&](const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
-    if (valid_utf8(text)) out.push_back(std::move(text));
+    std::string text;
+    if (platform::read_whole_file(p.native(), text) == 0 && !platform::validate_utf8(text)) {
+      out.push_back(std::move(text));
+    }
   };
   std::error_code ec;
   if (fs::is_regular_file(root, ec)) {
