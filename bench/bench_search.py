@@ -72,7 +72,7 @@ def measure_ours(args):
     texts = load_texts(args.corpus, scratch)
     out = {}
     for query in args.queries:
-        search_literal(texts, query)  # warm-up: builds the pool and UTF-8 caches
+        # The first call also warms up: it builds the pool and UTF-8 caches.
         count = len(search_literal(texts, query))
         seconds = best_time(lambda: search_literal(texts, query), args.repeat)
         out[query] = {"count": count, "seconds": seconds}
