@@ -24,12 +24,18 @@ bool has_inner_blank_line(std::string_view text, std::size_t from, std::size_t t
   return false;
 }
 
-std::vector<ByteRange> pair_display_math(std::string_view masked) {
+// Offsets of the "$$" markers, found left to right without overlap.
+std::vector<std::size_t> double_dollar_markers(std::string_view masked) {
   std::vector<std::size_t> markers;
   for (std::size_t p = find_in(masked, "$$", 0); p != kNotFound;
        p = find_in(masked, "$$", p + 2)) {
     markers.push_back(p);
   }
+  return markers;
+}
+
+std::vector<ByteRange> pair_display_math(std::string_view masked,
+                                         const std::vector<std::size_t>& markers) {
   std::vector<ByteRange> display;
   const std::size_t n = markers.size();
   const bool check_blank_lines = n % 2 == 1;
@@ -57,20 +63,17 @@ MaskedSource mask_math(std::string_view source, std::optional<ByteRange> front_m
   MaskedSource out;
   out.masked.assign(source);
   mask_ranges_in_place(out.masked, merged.ranges);
-  out.display_math = pair_display_math(out.masked);
+  const std::vector<std::size_t> markers = double_dollar_markers(out.masked);
+  out.display_math = pair_display_math(out.masked, markers);
 
   std::string& masked = out.masked;
   std::vector<ByteRange> spans;
-  // "$$" spans: consecutive markers from left to right, no blank-line rule.
-  for (std::size_t p = 0;;) {
-    const std::size_t a = find_in(masked, "$$", p);
-    if (a == kNotFound) break;
-    const std::size_t b = find_in(masked, "$$", a + 2);
-    if (b == kNotFound) break;
-    spans.push_back(ByteRange{a, b + 2});
-    mask_ranges_in_place(masked, {spans.back()});
-    p = b + 2;
+  // "$$" spans: consecutive markers paired from left to right, no blank-line
+  // rule.
+  for (std::size_t i = 0; i + 1 < markers.size(); i += 2) {
+    spans.push_back(ByteRange{markers[i], markers[i + 1] + 2});
   }
+  mask_ranges_in_place(masked, spans);
   // "$" spans: two dollars on one line, not adjacent. The end of the line
   // is searched once per line, not once per dollar.
   std::size_t e = 0;
