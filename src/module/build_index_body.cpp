@@ -15,6 +15,7 @@
 #include "module/build_index_args.hpp"
 #include "module/gil.hpp"
 #include "module/index_result_to_py.hpp"
+#include "module/path_dicts.hpp"
 #include "platform/os_error.hpp"
 #include "platform/utf8.hpp"
 #include "workspace/git_tree.hpp"
@@ -59,15 +60,6 @@ Result<workspace::TextMap<workspace::PhysicalFact>> decode_snapshot(std::vector<
   return facts;
 }
 
-workspace::GitTree decode_git_tree(std::vector<StrPairEntry> entries) {
-  std::vector<std::pair<std::string, workspace::GitTreeEntry>> tree;
-  tree.reserve(entries.size());
-  for (auto& [path, pair] : entries) {
-    tree.emplace_back(std::move(path), workspace::GitTreeEntry{std::move(pair.first), std::move(pair.second)});
-  }
-  return workspace::GitTree(std::move(tree));
-}
-
 // Settles the root and the facts, then runs the core without the lock.
 Result<workspace::BuildOutput> run_build_index(BuildIndexArgs&& a) {
   workspace::IndexBuildInputs inputs;
@@ -96,7 +88,7 @@ Result<workspace::BuildOutput> run_build_index(BuildIndexArgs&& a) {
   std::optional<std::vector<StrPairEntry>> git_entries = std::move(a.git_paths);
 
   workspace::BuildResult result = without_gil([&] {
-    if (git_entries) inputs.git_paths = decode_git_tree(std::move(*git_entries));
+    if (git_entries) inputs.git_paths = git_tree_from_entries(std::move(*git_entries));
     return workspace::build_index_core(std::move(inputs));
   });
   if (!result) return BoundaryError::value_error(result.error());

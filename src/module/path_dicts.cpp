@@ -30,6 +30,10 @@ Result<std::vector<StrPairEntry>> to_str_pair_dict(PyObject* object, std::string
 
 Result<workspace::GitTree> to_git_tree(PyObject* object, std::string_view parameter) {
   QB_TRY(std::vector<StrPairEntry> entries, to_str_pair_dict(object, parameter));
+  return git_tree_from_entries(std::move(entries));
+}
+
+workspace::GitTree git_tree_from_entries(std::vector<StrPairEntry> entries) {
   std::vector<std::pair<std::string, workspace::GitTreeEntry>> tree;
   tree.reserve(entries.size());
   for (auto& [path, pair] : entries) {

@@ -27,4 +27,8 @@ Result<std::vector<StrPairEntry>> to_str_pair_dict(PyObject* object, std::string
 // The same dict read as a git tree.
 Result<workspace::GitTree> to_git_tree(PyObject* object, std::string_view parameter);
 
+// Converted entries read as a git tree: each (kind, symlink target) pair
+// becomes the path's tree entry. Native only: callable without the lock.
+workspace::GitTree git_tree_from_entries(std::vector<StrPairEntry> entries);
+
 }  // namespace quenbrix::module
