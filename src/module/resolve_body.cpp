@@ -28,11 +28,8 @@ QB_FAST_BODY(resolve_body) {
   std::optional<workspace::NoteIx> source;
   if (slots[1] != nullptr && slots[1] != Py_None) {
     QB_TRY(std::uint64_t from_ix, to_u64(slots[1], "from_ix"));
+    QB_CHECK(check_note_ix(index, from_ix));
     source = from_ix;
-  }
-  if (source && *source >= index.notes.size()) {
-    return BoundaryError::index_error("note index " + std::to_string(*source) + " is out of range for " +
-                                      std::to_string(index.notes.size()) + " notes");
   }
 
   // The target is the text before the first "#", the fragment everything

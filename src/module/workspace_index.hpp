@@ -7,6 +7,8 @@
 #include "module/python.hpp"
 #include "workspace/index_value.hpp"
 
+#include <cstdint>
+
 namespace quenbrix::module {
 
 // The native value of one WorkspaceIndex instance: the whole index, moved in
@@ -15,6 +17,10 @@ namespace quenbrix::module {
 struct WorkspaceIndexValue {
   workspace::WorkspaceIndex index;
 };
+
+// Ok when `note_ix` names a note of `index`, else IndexError "note index
+// {note_ix} is out of range for {count} notes".
+Status check_note_ix(const workspace::WorkspaceIndex& index, std::uint64_t note_ix);
 
 // The type object, built on first use and kept for the process. On a failed
 // build: RuntimeError "An error occurred while initializing class

@@ -75,10 +75,7 @@ Result<std::uint64_t> note_ix_argument(const CallShape& shape, const WorkspaceIn
                                        PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   QB_TRY(auto slots, bind<1>(shape, args, nargs, kwnames));
   QB_TRY(std::uint64_t note_ix, to_u64(slots[0], "note_ix"));
-  if (note_ix >= index.notes.size()) {
-    return BoundaryError::index_error("note index " + std::to_string(note_ix) + " is out of range for " +
-                                      std::to_string(index.notes.size()) + " notes");
-  }
+  QB_CHECK(check_note_ix(index, note_ix));
   return note_ix;
 }
 
@@ -88,6 +85,12 @@ const std::uint64_t* find_index(const workspace::IndexMap& map, std::string_view
 }
 
 }  // namespace
+
+Status check_note_ix(const WorkspaceIndex& index, std::uint64_t note_ix) {
+  if (note_ix < index.notes.size()) return Ok{};
+  return BoundaryError::index_error("note index " + std::to_string(note_ix) + " is out of range for " +
+                                    std::to_string(index.notes.size()) + " notes");
+}
 
 QB_NOARGS_BODY(physical_path_snapshot_body) {
   const WorkspaceIndex& index = index_of(self);
