@@ -1,11 +1,10 @@
 #pragma once
 // The entry guards every call from the interpreter passes.
 //
-// Each entry is a small function handing its body to a guard:
+// Each entry is a small function handing its body to a guard, written in a
+// method table as
 //
-//     PyObject* slugify_entry(PyObject* m, PyObject* const* a, Py_ssize_t n, PyObject* k) {
-//       return fast_call_trampoline(slugify_body, m, a, n, k);
-//     }
+//     {"slugify", as_cfunction(QB_FAST_ENTRY(slugify_body)), flags, doc},
 //
 // A guard arms the panic trap (a failure of the guard's own steps aborts the
 // process with "uncaught panic at ffi boundary"), raises the thread's attach
@@ -44,6 +43,22 @@ class GuardScope {
   GuardScope(const GuardScope&) = delete;
   GuardScope& operator=(const GuardScope&) = delete;
 };
+
+// The entry of a fast-call or no-argument body: a captureless lambda that
+// hands the body and the call's arguments to its guard.
+#define QB_FAST_ENTRY(body)                                                           \
+  [](PyObject* receiver, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) { \
+    return ::quenbrix::module::fast_call_trampoline(body, receiver, args, nargs, kwnames); \
+  }
+#define QB_NOARGS_ENTRY(body) \
+  [](PyObject* self, PyObject*) { return ::quenbrix::module::noargs_trampoline(body, self); }
+
+// An entry as the function pointer a method table holds (its flags say how
+// the interpreter calls it).
+template <class Entry>
+PyCFunction as_cfunction(Entry entry) {
+  return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(+entry));
+}
 
 // Raises PanicException(message) as the current exception. Used by the guards;
 // exposed for the destruction path of instances.

@@ -14,16 +14,6 @@
 namespace quenbrix::module {
 namespace {
 
-#define QB_FAST_ENTRY(body)                                                           \
-  [](PyObject* module, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) { \
-    return fast_call_trampoline(body, module, args, nargs, kwnames);                 \
-  }
-
-template <class Entry>
-PyCFunction as_cfunction(Entry entry) {
-  return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(+entry));
-}
-
 // METH_STATIC has no effect on module-level functions; it is kept on every row.
 constexpr int kFlags = METH_FASTCALL | METH_KEYWORDS | METH_STATIC;
 

@@ -11,24 +11,10 @@
 namespace quenbrix::module {
 namespace {
 
-PyObject* rows_entry(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  return fast_call_trampoline(rows_body, self, args, nargs, kwnames);
-}
-
-PyObject* rows_slice_entry(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
-                           PyObject* kwnames) {
-  return fast_call_trampoline(rows_slice_body, self, args, nargs, kwnames);
-}
-
-template <class Entry>
-PyCFunction as_cfunction(Entry entry) {
-  return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(entry));
-}
-
 PyMethodDef g_methods[] = {
-    {"rows", as_cfunction(rows_entry), METH_FASTCALL | METH_KEYWORDS,
+    {"rows", as_cfunction(QB_FAST_ENTRY(rows_body)), METH_FASTCALL | METH_KEYWORDS,
      "rows($self, start, stop)\n--\n\n"},
-    {"rows_slice", as_cfunction(rows_slice_entry), METH_FASTCALL | METH_KEYWORDS,
+    {"rows_slice", as_cfunction(QB_FAST_ENTRY(rows_slice_body)), METH_FASTCALL | METH_KEYWORDS,
      "rows_slice($self, start, stop, step)\n--\n\n"},
     {nullptr, nullptr, 0, nullptr},
 };

@@ -10,18 +10,6 @@
 namespace quenbrix::module {
 namespace {
 
-#define QB_FAST_ENTRY(body)                                                         \
-  [](PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) { \
-    return fast_call_trampoline(body, self, args, nargs, kwnames);                 \
-  }
-#define QB_NOARGS_ENTRY(body) \
-  [](PyObject* self, PyObject*) { return noargs_trampoline(body, self); }
-
-template <class Entry>
-PyCFunction as_cfunction(Entry entry) {
-  return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(+entry));
-}
-
 constexpr int kFast = METH_FASTCALL | METH_KEYWORDS;
 
 PyMethodDef g_methods[] = {

@@ -127,47 +127,19 @@ Result<PyRef> lazy_error_body(PyObject*, PyObject* const* args, Py_ssize_t nargs
   throw InternalError("unknown lazy error " + kind);
 }
 
-template <class Entry>
-PyCFunction as_cfunction(Entry entry) {
-  return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(+entry));
-}
+constexpr int kFast = METH_FASTCALL | METH_KEYWORDS;
 
 PyMethodDef g_functions[] = {
-    {"panic",
-     as_cfunction([](PyObject* m, PyObject* const* a, Py_ssize_t n, PyObject* k) {
-       return fast_call_trampoline(panic_body, m, a, n, k);
-     }),
-     METH_FASTCALL | METH_KEYWORDS, nullptr},
-    {"panic_without_message",
-     as_cfunction([](PyObject* m, PyObject*) {
-       return noargs_trampoline(panic_without_message_body, m);
-     }),
+    {"panic", as_cfunction(QB_FAST_ENTRY(panic_body)), kFast, nullptr},
+    {"panic_without_message", as_cfunction(QB_NOARGS_ENTRY(panic_without_message_body)),
      METH_NOARGS, nullptr},
-    {"panic_in_destruction",
-     as_cfunction([](PyObject* m, PyObject*) {
-       return noargs_trampoline(panic_in_destruction_body, m);
-     }),
+    {"panic_in_destruction", as_cfunction(QB_NOARGS_ENTRY(panic_in_destruction_body)),
      METH_NOARGS, nullptr},
-    {"release_without_lock",
-     as_cfunction([](PyObject* m, PyObject* const* a, Py_ssize_t n, PyObject* k) {
-       return fast_call_trampoline(release_without_lock_body, m, a, n, k);
-     }),
-     METH_FASTCALL | METH_KEYWORDS, nullptr},
-    {"failing_type",
-     as_cfunction([](PyObject* m, PyObject*) {
-       return noargs_trampoline(failing_type_body, m);
-     }),
-     METH_NOARGS, nullptr},
-    {"lazy_error",
-     as_cfunction([](PyObject* m, PyObject* const* a, Py_ssize_t n, PyObject* k) {
-       return fast_call_trampoline(lazy_error_body, m, a, n, k);
-     }),
-     METH_FASTCALL | METH_KEYWORDS, nullptr},
-    {"convert",
-     as_cfunction([](PyObject* m, PyObject* const* a, Py_ssize_t n, PyObject* k) {
-       return fast_call_trampoline(convert_body, m, a, n, k);
-     }),
-     METH_FASTCALL | METH_KEYWORDS, nullptr},
+    {"release_without_lock", as_cfunction(QB_FAST_ENTRY(release_without_lock_body)), kFast,
+     nullptr},
+    {"failing_type", as_cfunction(QB_NOARGS_ENTRY(failing_type_body)), METH_NOARGS, nullptr},
+    {"lazy_error", as_cfunction(QB_FAST_ENTRY(lazy_error_body)), kFast, nullptr},
+    {"convert", as_cfunction(QB_FAST_ENTRY(convert_body)), kFast, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 
