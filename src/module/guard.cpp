@@ -33,6 +33,19 @@ void enter() noexcept {
 
 void leave() noexcept { --attach_count(); }
 
+// Runs `steps` between the guard's entry and exit steps; a C++ exception
+// escaping them is the guard's own failure and traps.
+template <class Steps>
+void guarded(Steps&& steps) noexcept {
+  try {
+    enter();
+    steps();
+    leave();
+  } catch (...) {
+    trap();
+  }
+}
+
 // Calls `call` catching every C++ exception; a caught one is raised as
 // PanicException. Returns whether the body ran to a value or error (true) or
 // threw (false, exception already set).
@@ -54,9 +67,8 @@ bool run_body(Call&& call) noexcept {
 // NULL with the body's error (or a PanicException) set.
 template <class Call>
 PyObject* guarded_object_call(Call&& call) noexcept {
-  try {
-    enter();
-    PyObject* out = nullptr;
+  PyObject* out = nullptr;
+  guarded([&] {
     run_body([&] {
       Result<PyRef> result = call();
       if (result.ok()) {
@@ -68,11 +80,8 @@ PyObject* guarded_object_call(Call&& call) noexcept {
         std::move(result).error().restore();
       }
     });
-    leave();
-    return out;
-  } catch (...) {
-    trap();
-  }
+  });
+  return out;
 }
 
 }  // namespace
@@ -96,9 +105,8 @@ PyObject* noargs_trampoline(NoArgsBody body, PyObject* self) noexcept {
 }
 
 int exec_trampoline(ExecBody body, PyObject* module) noexcept {
-  try {
-    enter();
-    int status = -1;
+  int status = -1;
+  guarded([&] {
     run_body([&] {
       Status result = body(module);
       if (result.ok()) {
@@ -107,25 +115,18 @@ int exec_trampoline(ExecBody body, PyObject* module) noexcept {
         std::move(result).error().restore();
       }
     });
-    leave();
-    return status;
-  } catch (...) {
-    trap();
-  }
+  });
+  return status;
 }
 
 void dealloc_trampoline(DeallocBody body, PyObject* object) noexcept {
-  try {
-    enter();
+  guarded([&] {
     // A destruction may run while an exception is propagating; keep it.
     PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
     PyErr_Fetch(&type, &value, &traceback);
     if (!run_body([&] { body(object); })) PyErr_WriteUnraisable(nullptr);
     PyErr_Restore(type, value, traceback);
-    leave();
-  } catch (...) {
-    trap();
-  }
+  });
 }
 
 GuardScope::GuardScope() noexcept { enter(); }
