@@ -467,12 +467,10 @@ class InlineParser {
       std::size_t r = skip_spnl(s, q + 1, n_);
       std::size_t dest_s = r, dest_e = r;
       bool ok = true;
-      bool angle_dest = false;
       if (r < n_ && s[r] != ')') {
         std::string_view raw;
         std::size_t rr = r;
         if (scan_link_dest(s, rr, raw)) {
-          angle_dest = s[r] == '<';
           dest_s = std::size_t(raw.data() - s.data());
           dest_e = dest_s + raw.size();
           r = rr;
@@ -499,7 +497,6 @@ class InlineParser {
           end = t + 1;
           attr.type = LinkType::Inline;
           attr.dest = dest_e > dest_s ? decoded(dest_s, dest_e) : std::string_view();
-          (void)angle_dest;
           if (has_title) attr.title = decoded(title_s, title_e);
         }
       }
@@ -508,7 +505,6 @@ class InlineParser {
       std::size_t label_s = op.after, label_e = p;
       end = p + 1;
       LinkType type = LinkType::Shortcut;
-      bool try_lookup = true;
       if (q < n_ && s[q] == '[') {
         std::size_t r = scan_label(s, q);
         if (r != std::string_view::npos) {
@@ -522,8 +518,7 @@ class InlineParser {
           end = r + 1;
         }
       }
-      if (try_lookup && label_e - label_s <= 999 &&
-          normalize_label(std::string_view(buf_).substr(label_s, label_e - label_s), key_)) {
+      if (normalize_label(std::string_view(buf_).substr(label_s, label_e - label_s), key_)) {
         auto it = doc_.refs.find(key_);
         if (it != doc_.refs.end()) {
           matched = true;
