@@ -32,6 +32,10 @@ bool has_extension(std::string_view name) {
 
 }  // namespace
 
+bool starts_with_path_prefix(std::string_view target) {
+    return target.starts_with('/') || target.starts_with("./") || target.starts_with("../");
+}
+
 std::vector<std::string> explicit_path_candidates(std::string_view target, std::string_view base,
                                                   std::span<const std::string> note_exts) {
     const std::string decoded = percent_decode(target);

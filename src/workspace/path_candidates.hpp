@@ -11,6 +11,10 @@
 
 namespace quenbrix::workspace {
 
+// Whether `target` is written as a path from the note's directory or the
+// workspace root: it starts with "/", "./" or "../".
+bool starts_with_path_prefix(std::string_view target);
+
 // The candidate paths of `target` (percent-decoded first) seen from the
 // directory `base`: first the target's own path (root-relative when it
 // starts with "/"), then, when its last component is a name without an

@@ -6,14 +6,6 @@
 
 namespace quenbrix::workspace {
 
-namespace {
-
-bool starts_with_path_prefix(std::string_view target) {
-    return target.starts_with('/') || target.starts_with("./") || target.starts_with("../");
-}
-
-}  // namespace
-
 TextSet path_link_candidates(std::span<const std::string> note_exts, std::span<const IndexedNote> notes,
                              std::span<const std::vector<LinkInput>> links_by_ix, bool absolute_links) {
     TextSet candidates;

@@ -5,15 +5,12 @@
 #include <utility>
 
 #include "workspace/note_ids.hpp"
+#include "workspace/path_candidates.hpp"
 #include "workspace/path_resolution.hpp"
 #include "workspace/percent_decode.hpp"
 
 namespace quenbrix::workspace {
 namespace {
-
-bool starts_with_path_prefix(std::string_view target) {
-    return target.starts_with('/') || target.starts_with("./") || target.starts_with("../");
-}
 
 // One pass of the cascade over the lookup families, exact or lower-cased.
 template <typename NoteId, typename NoteSuffix, typename OwnerSuffix, typename AttachmentSuffix>
