@@ -222,15 +222,6 @@ class InlineParser {
     return decode_utf8(std::string_view(buf_).substr(0, n_), p, &len);
   }
 
-  static std::size_t skip_spnl(std::string_view s, std::size_t i, std::size_t n) {
-    while (i < n && is_space_or_tab(s[i])) ++i;
-    if (i < n && s[i] == '\n') {
-      ++i;
-      while (i < n && is_space_or_tab(s[i])) ++i;
-    }
-    return i;
-  }
-
   void parse() {
     std::string_view s(buf_.data(), n_);
     std::size_t p = 0;

@@ -177,6 +177,18 @@ inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 inline bool is_alnum(char c) { return is_alpha(c) || is_digit(c); }
 inline char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
 
+// The position after the spaces and tabs at s[i], at most one line feed
+// among them; s[n] and beyond are not read. Used between the parts of link
+// reference definitions and inline links.
+inline std::size_t skip_spnl(std::string_view s, std::size_t i, std::size_t n) {
+  while (i < n && is_space_or_tab(s[i])) ++i;
+  if (i < n && s[i] == '\n') {
+    ++i;
+    while (i < n && is_space_or_tab(s[i])) ++i;
+  }
+  return i;
+}
+
 }  // namespace quenbrix::markdown::detail
 
 #endif  // QUENBRIX_MARKDOWN_INTERNAL_HPP_

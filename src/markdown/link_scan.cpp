@@ -101,23 +101,12 @@ std::size_t parse_link_def(std::string_view s, Document& doc) {
   ++j;
   if (j >= n || s[j] != ':') return 0;
   ++j;
-  auto skip_ws = [&](std::size_t& p, bool& newline) {
-    newline = false;
-    while (p < n && is_space_or_tab(s[p])) ++p;
-    if (p < n && s[p] == '\n') {
-      newline = true;
-      ++p;
-      while (p < n && is_space_or_tab(s[p])) ++p;
-    }
-  };
-  bool nl;
-  skip_ws(j, nl);
+  j = skip_spnl(s, j, n);
   std::string_view dest;
   if (j >= n) return 0;
   if (!scan_link_dest(s, j, dest)) return 0;
   std::size_t after_dest = j;
-  std::size_t p = j;
-  skip_ws(p, nl);
+  std::size_t p = skip_spnl(s, j, n);
   bool ws = p > after_dest;
   std::string_view title;
   bool has_title = false;
