@@ -3,13 +3,12 @@
 #ifndef QUENBRIX_PARSER_FRONT_MATTER_HPP_
 #define QUENBRIX_PARSER_FRONT_MATTER_HPP_
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "parser/byte_ranges.hpp"
+#include "parser/line_index.hpp"
 
 namespace quenbrix::parser {
 
@@ -22,8 +21,7 @@ struct FrontMatter {
   ByteRange range;
 };
 
-std::optional<FrontMatter> find_front_matter(std::string_view text,
-                                             const std::vector<std::uint64_t>& line_starts);
+std::optional<FrontMatter> find_front_matter(std::string_view text, const LineIndex& index);
 
 }  // namespace quenbrix::parser
 

@@ -20,7 +20,7 @@ std::optional<ByteRange> range_of(const std::optional<FrontMatter>& front) {
 
 NoteFacts parse_note(std::string_view source) {
   const LineIndex index = build_line_index(source);
-  std::optional<FrontMatter> front = find_front_matter(source, index.line_starts);
+  std::optional<FrontMatter> front = find_front_matter(source, index);
   // Display math can hide headings and links: with "$$" anywhere, the facts
   // come from a second walk over the source with display math blanked.
   const bool dollars = find_in(source, "$$", 0) != kNotFound;
@@ -40,7 +40,7 @@ NoteFacts parse_note(std::string_view source) {
 
 std::vector<TagPosition> tag_positions(std::string_view source) {
   const LineIndex index = build_line_index(source);
-  const std::optional<FrontMatter> front = find_front_matter(source, index.line_starts);
+  const std::optional<FrontMatter> front = find_front_matter(source, index);
   MarkdownScan scan = markdown_walk(source, source, index, true, false);
   const MaskedSource masked = mask_math(source, range_of(front), std::move(scan.ranges));
   return tag_label_positions(masked.masked, source, index);
