@@ -3,6 +3,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "unicode/unicode.hpp"
+
 namespace quenbrix::parser {
 
 void invariant_failure(const char* message) { throw std::logic_error(message); }
@@ -54,29 +56,6 @@ bool is_white_space(char32_t cp) {
          cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000;
 }
 
-// Decodes the code point of valid UTF-8 starting at `pos`; sets `len`.
-char32_t decode_at(std::string_view text, std::size_t pos, std::size_t& len) {
-  auto b = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = b(pos);
-  if (lead < 0x80) { len = 1; return lead; }
-  if (lead < 0xE0 && pos + 1 < text.size()) {
-    len = 2;
-    return (char32_t(lead & 0x1F) << 6) | (b(pos + 1) & 0x3F);
-  }
-  if (lead < 0xF0 && pos + 2 < text.size()) {
-    len = 3;
-    return (char32_t(lead & 0x0F) << 12) | (char32_t(b(pos + 1) & 0x3F) << 6) |
-           (b(pos + 2) & 0x3F);
-  }
-  if (pos + 3 < text.size()) {
-    len = 4;
-    return (char32_t(lead & 0x07) << 18) | (char32_t(b(pos + 1) & 0x3F) << 12) |
-           (char32_t(b(pos + 2) & 0x3F) << 6) | (b(pos + 3) & 0x3F);
-  }
-  len = 1;
-  return 0xFFFD;
-}
-
 }  // namespace
 
 std::string_view trim_white_space_end(std::string_view text) {
@@ -84,8 +63,8 @@ std::string_view trim_white_space_end(std::string_view text) {
   while (end > 0) {
     std::size_t start = end - 1;
     while (start > 0 && is_continuation_byte(text[start])) --start;
-    std::size_t len = 0;
-    if (!is_white_space(decode_at(text, start, len))) break;
+    std::size_t pos = start;
+    if (!is_white_space(unicode::decode_utf8(text, pos))) break;
     end = start;
   }
   return text.substr(0, end);
@@ -94,9 +73,9 @@ std::string_view trim_white_space_end(std::string_view text) {
 std::string_view trim_white_space(std::string_view text) {
   std::size_t start = 0;
   while (start < text.size()) {
-    std::size_t len = 0;
-    if (!is_white_space(decode_at(text, start, len))) break;
-    start += len;
+    std::size_t next = start;
+    if (!is_white_space(unicode::decode_utf8(text, next))) break;
+    start = next;
   }
   return trim_white_space_end(text.substr(start));
 }
