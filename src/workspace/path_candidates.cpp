@@ -81,6 +81,20 @@ std::vector<std::string> explicit_path_candidates(std::string_view target, std::
     return candidates;
 }
 
+NormalisedCandidates normalised_path_candidates(std::string_view target, std::string_view base,
+                                                std::span<const std::string> note_exts) {
+    std::vector<std::string> candidates = explicit_path_candidates(target, base, note_exts);
+    NormalisedCandidates out;
+    out.paths.reserve(candidates.size());
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        std::optional<std::string> normal = normalize_relative_path(candidates[i]);
+        if (!normal) continue;
+        if (i == 0) out.own_kept = true;
+        out.paths.push_back(std::move(*normal));
+    }
+    return out;
+}
+
 std::optional<std::string> normalize_relative_path(std::string_view path) {
     if (!path.empty() && path.front() == '/') return std::nullopt;
     std::vector<std::string_view> names;

@@ -13,28 +13,6 @@
 namespace quenbrix::workspace {
 namespace {
 
-// The target's candidates that normalise, in candidate order, and the
-// normalised form of its own path (the first candidate), if it has one.
-struct NormalisedCandidates {
-    std::vector<std::string> paths;
-    std::optional<std::string> own;
-};
-
-NormalisedCandidates normalised_candidates(const WorkspaceIndex& index, std::string_view target,
-                                           std::string_view base) {
-    const std::vector<std::string> candidates = explicit_path_candidates(target, base, index.note_exts);
-    NormalisedCandidates out;
-    out.paths.reserve(candidates.size());
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        std::optional<std::string> normal = normalize_relative_path(candidates[i]);
-        if (!normal) continue;
-        std::string posix = to_posix_path(*normal);
-        if (i == 0) out.own = posix;
-        out.paths.push_back(std::move(posix));
-    }
-    return out;
-}
-
 // Where `path` leads: the recorded fact, else the walk through the git
 // tree, else Opaque when facts were supplied without this path (it is taken
 // to exist), else the disk as it is now.
@@ -56,7 +34,8 @@ Resolution resolve_path_target(const WorkspaceIndex& index, std::string_view tar
         if (*source >= index.notes.size()) throw std::out_of_range("source note index out of range");
         base = index.notes[*source].parent_dir;
     }
-    const NormalisedCandidates cands = normalised_candidates(index, target, base);
+    const NormalisedCandidates cands = normalised_path_candidates(target, base, index.note_exts);
+    const std::string* own = cands.own();
 
     // Exact note and attachment paths, candidates in order.
     for (const std::string& c : cands.paths) {
@@ -86,8 +65,8 @@ Resolution resolve_path_target(const WorkspaceIndex& index, std::string_view tar
     // Directory owners: of the target's own path (never of a candidate with
     // an added extension), then of every canonical path met above.
     if (index.resolve_directories) {
-        if (cands.own) {
-            if (LookupOutcome hit = match_owner_dir(index, *cands.own, fragment)) return std::move(*hit);
+        if (own) {
+            if (LookupOutcome hit = match_owner_dir(index, *own, fragment)) return std::move(*hit);
         }
         for (const std::string& p : canonical_paths) {
             if (LookupOutcome hit = match_owner_dir(index, p, fragment)) return std::move(*hit);
@@ -107,9 +86,9 @@ Resolution resolve_path_target(const WorkspaceIndex& index, std::string_view tar
             return std::move(*hit);
         }
     }
-    if (index.resolve_directories && cands.own) {
+    if (index.resolve_directories && own) {
         if (LookupOutcome hit =
-                match_note_group(index, index.owners_by_dir_lower, unicode::to_lower(*cands.own), fragment)) {
+                match_note_group(index, index.owners_by_dir_lower, unicode::to_lower(*own), fragment)) {
             return std::move(*hit);
         }
     }

@@ -19,10 +19,8 @@ TextSet path_link_candidates(std::span<const std::string> note_exts, std::span<c
                 absolute_links && !md && !relative_form && target.find('/') != std::string_view::npos;
             if (!md && !relative_form && !root_based) continue;
             const std::string_view base = root_based ? std::string_view() : std::string_view(notes[k].parent_dir);
-            for (const std::string& candidate : explicit_path_candidates(target, base, note_exts)) {
-                std::optional<std::string> normal = normalize_relative_path(candidate);
-                if (!normal) continue;
-                candidates.insert(to_posix_path(*normal));
+            for (const std::string& path : normalised_path_candidates(target, base, note_exts).paths) {
+                candidates.insert(path);
             }
         }
     }
