@@ -9,11 +9,6 @@ namespace quenbrix::markdown::detail {
 
 namespace {
 
-bool is_container(Kind k) {
-  return k == Kind::Document || k == Kind::BlockQuote || k == Kind::List || k == Kind::Item ||
-         k == Kind::FootnoteDefinition;
-}
-
 bool can_contain(Kind parent, Kind child) {
   if (parent == Kind::List) return child == Kind::Item;
   if (is_container(parent)) return child != Kind::Item;

@@ -45,6 +45,12 @@ enum class Kind : std::uint8_t {
   MetadataBlock,
 };
 
+// Blocks that hold other blocks rather than lines.
+inline bool is_container(Kind k) {
+  return k == Kind::Document || k == Kind::BlockQuote || k == Kind::List || k == Kind::Item ||
+         k == Kind::FootnoteDefinition;
+}
+
 struct Block {
   Kind kind = Kind::Document;
   bool open = true;

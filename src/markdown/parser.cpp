@@ -10,16 +10,12 @@
 namespace quenbrix::markdown {
 
 using detail::Block;
+using detail::is_container;
 using detail::Kind;
 using detail::kNone;
 using detail::Segment;
 
 namespace {
-
-bool is_container(Kind k) {
-  return k == Kind::Document || k == Kind::BlockQuote || k == Kind::List || k == Kind::Item ||
-         k == Kind::FootnoteDefinition;
-}
 
 Tag tag_of(Kind k) {
   switch (k) {
