@@ -31,15 +31,7 @@ class BlockParser {
     if (doc_.options.yaml_metadata) pos = metadata_block();
     while (pos < n_) {
       ls_ = pos;
-      const char* p = src_.data() + pos;
-      const char* e = src_.data() + n_;
-      while (p < e && *p != '\n' && *p != '\r') ++p;
-      le_ = std::size_t(p - src_.data());
-      lnext_ = le_;
-      if (lnext_ < n_) {
-        if (src_[lnext_] == '\r' && lnext_ + 1 < n_ && src_[lnext_ + 1] == '\n') lnext_ += 2;
-        else lnext_ += 1;
-      }
+      line_at(pos, le_, lnext_);
       incorporate_line();
       prev_line_end_ = lnext_;
       pos = lnext_;
@@ -54,16 +46,22 @@ class BlockParser {
   Block& blk(std::uint32_t i) { return doc_.blocks[i]; }
   char peek(std::size_t i) const { return i < le_ ? src_[i] : '\n'; }
 
+  // The line starting at `pos`: `end` at its line ending ("\n", "\r" or
+  // "\r\n"), `next` just after it.
+  void line_at(std::size_t pos, std::size_t& end, std::size_t& next) const {
+    // Scanned in locals: `end` and `next` may be members of this parser.
+    std::size_t e = pos;
+    while (e < n_ && src_[e] != '\n' && src_[e] != '\r') ++e;
+    std::size_t after = e;
+    if (after < n_) after += (src_[after] == '\r' && after + 1 < n_ && src_[after + 1] == '\n') ? 2 : 1;
+    end = e;
+    next = after;
+  }
+
   // A YAML-style block: "---" alone on the first line, a non-blank line
   // after it, and a closing "---" or "..." line. Returns where the block
   // parse starts.
   std::size_t metadata_block() {
-    auto line_at = [&](std::size_t pos, std::size_t& end, std::size_t& next) {
-      end = pos;
-      while (end < n_ && src_[end] != '\n' && src_[end] != '\r') ++end;
-      next = end;
-      if (next < n_) next += (src_[next] == '\r' && next + 1 < n_ && src_[next + 1] == '\n') ? 2 : 1;
-    };
     auto trimmed = [&](std::size_t s, std::size_t e) {
       while (e > s && is_space_or_tab(src_[e - 1])) --e;
       return src_.substr(s, e - s);
