@@ -309,9 +309,6 @@ BuildResult build_index_core(IndexBuildInputs in) {
     index.git_tree = std::move(in.git_paths);
     index.note_exts = std::move(in.note_exts);
 
-    // The value before its links are resolved.
-    index.backlinks.resize(note_count);
-
     if (in.prefer_directory_ids) apply_preferred_ids(index, rows);
     std::vector<NoteRow> note_rows = index_rows_output(rows, index.notes);
     if (auto error = run_link_pass(index, rows, std::move(links_by_ix))) return BuildResult::failure(std::move(*error));
