@@ -37,11 +37,7 @@ Result<std::optional<std::vector<StrPairEntry>>> optional_str_pair_dict(PyObject
 
 Result<BuildIndexArgs> convert_build_index_args(const std::array<PyObject*, 12>& slots) {
   BuildIndexArgs a;
-  {
-    Result<std::string> root = extract_path(slots[0]);
-    if (!root) return std::move(root).error().add_note("root");
-    a.root = std::move(root).value();
-  }
+  QB_TRY(a.root, extract_path(slots[0], "root"));
   QB_TRY(a.note_paths, extract_str_list(slots[1], "note_paths"));
   QB_TRY(a.attachment_paths, extract_str_list(slots[2], "attachment_paths"));
   QB_TRY(a.note_exts, extract_str_list(slots[3], "note_exts"));

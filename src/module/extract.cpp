@@ -49,9 +49,7 @@ Result<BorrowedText> borrow_text(PyObject* item) {
   return text;
 }
 
-}  // namespace
-
-Result<std::string> extract_path(PyObject* object) {
+Result<std::string> fs_path(PyObject* object) {
   PyRef path = PyRef::steal(PyOS_FSPath(object));
   if (!path) return BoundaryError::raised();
   if (!PyUnicode_Check(path.get())) return not_instance_error(path.get(), "str");
@@ -62,12 +60,20 @@ Result<std::string> extract_path(PyObject* object) {
   return std::string(bytes, static_cast<std::size_t>(PyBytes_Size(encoded.get())));
 }
 
+}  // namespace
+
+Result<std::string> extract_path(PyObject* object, std::string_view parameter) {
+  Result<std::string> path = fs_path(object);
+  if (!path && !parameter.empty()) path.error().add_note(parameter);
+  return path;
+}
+
 Result<std::vector<BorrowedText>> extract_texts(PyObject* object, std::string_view parameter) {
   return extract_sequence<BorrowedText>(object, parameter, borrow_text);
 }
 
 Result<std::vector<std::string>> extract_paths(PyObject* object, std::string_view parameter) {
-  return extract_sequence<std::string>(object, parameter, extract_path);
+  return extract_sequence<std::string>(object, parameter, fs_path);
 }
 
 Result<std::vector<std::string>> extract_str_list(PyObject* object, std::string_view parameter) {

@@ -78,9 +78,10 @@ Result<std::vector<T>> extract_sequence(PyObject* object, std::string_view param
 // One path: os.fspath(object), which must give a str (bytes fail with
 // "'bytes' object is not an instance of 'str'"), encoded with the filesystem
 // encoding (surrogate escapes give back the original bytes). The bytes may
-// hold a NUL; whoever hands the path to the system rejects it. No note is
-// added: the caller adds the one naming its parameter.
-Result<std::string> extract_path(PyObject* object);
+// hold a NUL; whoever hands the path to the system rejects it. A failure
+// carries the note naming `parameter`, or none when it is empty (an item of
+// a sequence, whose extraction adds the note once).
+Result<std::string> extract_path(PyObject* object, std::string_view parameter);
 
 // ---------------------------------------------------------------------------
 

@@ -17,19 +17,17 @@ namespace quenbrix::module {
 QB_FAST_BODY(rename_noreplace_body) {
   (void)receiver;
   QB_TRY(auto slots, bind<2>(shapes::rename_noreplace, args, nargs, kwnames));
-  Result<std::string> source = extract_path(slots[0]);
-  if (!source) return std::move(source.error().add_note("source"));
-  Result<std::string> destination = extract_path(slots[1]);
-  if (!destination) return std::move(destination.error().add_note("destination"));
+  QB_TRY(const std::string source, extract_path(slots[0], "source"));
+  QB_TRY(const std::string destination, extract_path(slots[1], "destination"));
 
   // A path holding a NUL byte is never handed to the system.
   int error = EINVAL;
-  if (source->find('\0') == std::string::npos && destination->find('\0') == std::string::npos) {
-    error = platform::rename_noreplace(source->c_str(), destination->c_str());
+  if (source.find('\0') == std::string::npos && destination.find('\0') == std::string::npos) {
+    error = platform::rename_noreplace(source.c_str(), destination.c_str());
     if (error == 0) return PyRef::borrow(Py_None);
   }
-  std::string message = "cannot rename " + platform::utf8_lossy(*source) + " to " +
-                        platform::utf8_lossy(*destination) +
+  std::string message = "cannot rename " + platform::utf8_lossy(source) + " to " +
+                        platform::utf8_lossy(destination) +
                         " without replacing: " + platform::os_error_text(error);
   if (error == EEXIST) return BoundaryError::file_exists_error(std::move(message));
   return BoundaryError::os_error(std::move(message));
