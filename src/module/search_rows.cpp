@@ -31,27 +31,23 @@ std::string_view match_line(const SearchMatchesValue& value, const SearchMatch& 
   return text.substr(match.line_start, match.line_end - match.line_start);
 }
 
+constexpr const char* kWhat = "a search row";
+
 // The 5-tuple (text_index, line, column, char_offset, line_text) of a match.
 PyRef search_row_to_py_tuple(const SearchMatchesValue& value, const SearchMatch& match) {
   const std::string_view line = match_line(value, match);
-  PyRef tuple = PyRef::steal(PyTuple_New(5));
-  if (!tuple) result_object_failed("a search row");
+  PyRef tuple = checked_result(PyTuple_New(5), kWhat);
   const std::uint64_t numbers[] = {match.text_index, match.line, match.column, match.char_offset};
   for (Py_ssize_t i = 0; i < 4; ++i) {
-    PyObject* number = PyLong_FromUnsignedLongLong(numbers[i]);
-    if (number == nullptr) result_object_failed("a search row");
-    PyTuple_SetItem(tuple.get(), i, number);
+    PyTuple_SetItem(tuple.get(), i, result_u64(numbers[i], kWhat).release());
   }
-  PyObject* text = PyUnicode_FromStringAndSize(line.data(), static_cast<Py_ssize_t>(line.size()));
-  if (text == nullptr) result_object_failed("a search row");
-  PyTuple_SetItem(tuple.get(), 4, text);
+  PyTuple_SetItem(tuple.get(), 4, result_str(line, kWhat).release());
   return tuple;
 }
 
 // A new list holding the rows of `indices`, in order.
 PyRef rows_to_py_list(const SearchMatchesValue& value, const std::vector<std::size_t>& indices) {
-  PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(indices.size())));
-  if (!list) result_object_failed("a search row");
+  PyRef list = checked_result(PyList_New(static_cast<Py_ssize_t>(indices.size())), kWhat);
   for (std::size_t k = 0; k < indices.size(); ++k) {
     PyRef row = search_row_to_py_tuple(value, value.matches[indices[k]]);
     PyList_SetItem(list.get(), static_cast<Py_ssize_t>(k), row.release());
