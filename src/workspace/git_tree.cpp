@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "workspace/path_candidates.hpp"
+#include "workspace/path_components.hpp"
 
 namespace quenbrix::workspace {
 namespace {
@@ -12,17 +13,6 @@ GitTree::Kind classify(std::string_view kind) {
     if (kind == "symlink") return GitTree::Kind::Symlink;
     if (kind == "opaque") return GitTree::Kind::Opaque;
     return GitTree::Kind::Leaf;
-}
-
-// Joins two paths the way platform paths are joined: a right-hand side that
-// starts with "/" replaces the left; otherwise one "/" separates a
-// non-empty left side from the right.
-std::string join_paths(std::string_view left, std::string_view right) {
-    if (!right.empty() && right.front() == '/') return std::string(right);
-    std::string out(left);
-    if (!out.empty() && out.back() != '/') out += '/';
-    out.append(right);
-    return out;
 }
 
 // `path` without its last component: trailing "/" and non-leading "."

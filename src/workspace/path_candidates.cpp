@@ -43,13 +43,8 @@ std::vector<std::string> explicit_path_candidates(std::string_view target, std::
     if (!decoded.empty() && decoded.front() == '/') {
         std::size_t start = decoded.find_first_not_of('/');
         if (start != std::string::npos) own = decoded.substr(start);
-    } else if (base.empty()) {
-        own = decoded;
     } else {
-        own.reserve(base.size() + 1 + decoded.size());
-        own.append(base);
-        if (own.back() != '/') own += '/';
-        own += decoded;
+        own = join_paths(base, decoded);
     }
 
     // Reserved up front: the parsed views below point into these texts.

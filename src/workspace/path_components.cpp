@@ -16,4 +16,14 @@ std::string_view last_component(std::string_view path) {
     return path.substr(start, end - start);
 }
 
+std::string join_paths(std::string_view left, std::string_view right) {
+    if (!right.empty() && right.front() == '/') return std::string(right);
+    std::string out;
+    out.reserve(left.size() + 1 + right.size());
+    out.append(left);
+    if (!out.empty() && out.back() != '/') out += '/';
+    out.append(right);
+    return out;
+}
+
 }  // namespace quenbrix::workspace

@@ -4,6 +4,7 @@
 // none. A backslash is an ordinary character.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,5 +27,10 @@ std::vector<std::string_view> path_components(std::string_view path);
 
 // The last component of `path` (a view into it); empty when it has none.
 std::string_view last_component(std::string_view path);
+
+// Joins two paths the way platform paths are joined: a right-hand side that
+// starts with "/" replaces the left; otherwise one "/" separates a
+// non-empty left side from the right.
+std::string join_paths(std::string_view left, std::string_view right);
 
 }  // namespace quenbrix::workspace

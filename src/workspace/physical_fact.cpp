@@ -45,15 +45,7 @@ std::optional<PhysicalFact::Kind> physical_fact_kind_from_tag(std::string_view t
 }
 
 PhysicalFact observe_physical_fact(std::string_view root, std::string_view relative) {
-    std::string joined;
-    if (!relative.empty() && relative.front() == '/') {
-        joined = relative;
-    } else {
-        joined.reserve(root.size() + 1 + relative.size());
-        joined.append(root);
-        if (!root.empty() && root.back() != '/') joined += '/';
-        joined.append(relative);
-    }
+    const std::string joined = join_paths(root, relative);
     // The system calls take C strings: a NUL would silently cut the path.
     if (joined.find('\0') != std::string::npos) return PhysicalFact::missing();
 
