@@ -59,7 +59,6 @@ public:
     const std::uint64_t* data() const noexcept { return capacity_ == 1 ? &inline_ : heap_; }
     const std::uint64_t* begin() const noexcept { return data(); }
     const std::uint64_t* end() const noexcept { return data() + size_; }
-    std::span<const std::uint64_t> view() const noexcept { return {data(), size_}; }
     // Writable view of the members, for sorting a group in place.
     std::span<std::uint64_t> members() noexcept { return {capacity_ == 1 ? &inline_ : heap_, size_}; }
 
