@@ -23,10 +23,10 @@ struct Workspace {
     std::vector<std::string> attachments;
 
     const WorkspaceIndex& ix() const { return out.workspace_index; }
-    std::string resolve(std::string_view target, std::optional<std::string_view> from = std::nullopt,
-                        Fragment fragment = std::nullopt) const {
+    // `from`: path of the source note, or null for none.
+    std::string resolve(std::string_view target, const char* from = nullptr, Fragment fragment = std::nullopt) const {
         std::optional<NoteIx> source;
-        if (from) source = ix().note_by_path.at(std::string(*from));
+        if (from != nullptr) source = ix().note_by_path.at(from);
         return describe(resolve_path_target(ix(), target, fragment, source), ix(), attachments);
     }
 };
@@ -132,9 +132,8 @@ Workspace* PathTargets::ws_ = nullptr;
 
 TEST_P(PathTargets, Resolve) {
     const PathCase& c = GetParam();
-    const std::optional<std::string_view> from = c.from ? std::optional<std::string_view>(c.from) : std::nullopt;
     const Fragment f = c.fragment ? Fragment(*c.fragment) : std::nullopt;
-    EXPECT_EQ(ws_->resolve(c.target, from, f), c.expected);
+    EXPECT_EQ(ws_->resolve(c.target, c.from, f), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
