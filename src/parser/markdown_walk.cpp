@@ -22,13 +22,21 @@ struct OpenBlock {
   bool open = false;
 };
 
-}  // namespace
+class EngineEvents final : public EventSource {
+ public:
+  explicit EngineEvents(std::string_view text) : parser_(text, md::Options::notes()) {}
+  bool next(md::Event& event) override { return parser_.next(event); }
 
-MarkdownScan markdown_walk(std::string_view parse_text, std::string_view source,
-                           const LineIndex& index, bool collect_ranges,
-                           bool collect_facts) {
+ private:
+  md::Parser parser_;
+};
+
+// One body for both event sources; the engine's is final, so its calls are
+// direct.
+template <class Source>
+MarkdownScan walk(Source& parser, std::string_view source, const LineIndex& index,
+                  bool collect_ranges, bool collect_facts) {
   MarkdownScan scan;
-  md::Parser parser(parse_text, md::Options::notes());
   md::Event ev;
   std::optional<OpenHeading> heading;
   std::optional<OpenLink> link;
@@ -103,6 +111,21 @@ MarkdownScan markdown_walk(std::string_view parse_text, std::string_view source,
     }
   }
   return scan;
+}
+
+}  // namespace
+
+MarkdownScan markdown_walk(std::string_view parse_text, std::string_view source,
+                           const LineIndex& index, bool collect_ranges,
+                           bool collect_facts) {
+  EngineEvents events(parse_text);
+  return walk(events, source, index, collect_ranges, collect_facts);
+}
+
+MarkdownScan markdown_walk(EventSource& events, std::string_view source,
+                           const LineIndex& index, bool collect_ranges,
+                           bool collect_facts) {
+  return walk(events, source, index, collect_ranges, collect_facts);
 }
 
 }  // namespace quenbrix::parser

@@ -5,12 +5,16 @@
 #define QUENBRIX_PARSER_MARKDOWN_WALK_HPP_
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "markdown/markdown.hpp"
 #include "parser/byte_ranges.hpp"
 #include "parser/line_index.hpp"
+#include "parser/parser.hpp"
 
 namespace quenbrix::parser {
 
@@ -42,6 +46,30 @@ struct MarkdownScan {
 MarkdownScan markdown_walk(std::string_view parse_text, std::string_view source,
                            const LineIndex& index, bool collect_ranges,
                            bool collect_facts);
+
+// Where the walk's events come from. The note parser uses the Markdown
+// engine; a test harness may supply the events of another parser for the
+// same text, so that both can be compared through the facts they yield.
+class EventSource {
+ public:
+  virtual ~EventSource() = default;
+  // Fills `event` with the next event of the text and returns true, or
+  // returns false at its end. Views in `event` stay valid until the source
+  // is destroyed.
+  virtual bool next(markdown::Event& event) = 0;
+};
+
+// The same walk over events that `events` yields for `parse_text`.
+MarkdownScan markdown_walk(EventSource& events, std::string_view source,
+                           const LineIndex& index, bool collect_ranges,
+                           bool collect_facts);
+
+// Makes the event source of one text that the walk reads.
+using EventSourceMaker = std::function<std::unique_ptr<EventSource>(std::string_view parse_text)>;
+
+// parse_note with every walk's events taken from `make` instead of the
+// engine.
+NoteFacts parse_note_with(std::string_view source, const EventSourceMaker& make);
 
 }  // namespace quenbrix::parser
 

@@ -16,9 +16,20 @@ std::optional<ByteRange> range_of(const std::optional<FrontMatter>& front) {
   return front->range;
 }
 
-}  // namespace
+// The walk of one text: the engine's, or one over events from `make`.
+struct Walker {
+  const EventSourceMaker* make = nullptr;
+  MarkdownScan operator()(std::string_view parse_text, std::string_view source,
+                          const LineIndex& index, bool collect_ranges, bool collect_facts) const {
+    if (make == nullptr) {
+      return markdown_walk(parse_text, source, index, collect_ranges, collect_facts);
+    }
+    std::unique_ptr<EventSource> events = (*make)(parse_text);
+    return markdown_walk(*events, source, index, collect_ranges, collect_facts);
+  }
+};
 
-NoteFacts parse_note(std::string_view source) {
+NoteFacts parse_note_walked(std::string_view source, const Walker& markdown_walk) {
   const LineIndex index = build_line_index(source);
   std::optional<FrontMatter> front = find_front_matter(source, index);
   // Display math can hide headings and links: with "$$" anywhere, the facts
@@ -36,6 +47,14 @@ NoteFacts parse_note(std::string_view source) {
     second = markdown_walk(blanked, source, index, false, true);
   }
   return assemble_note(source, index, std::move(front), masked, std::move(second));
+}
+
+}  // namespace
+
+NoteFacts parse_note(std::string_view source) { return parse_note_walked(source, Walker{}); }
+
+NoteFacts parse_note_with(std::string_view source, const EventSourceMaker& make) {
+  return parse_note_walked(source, Walker{&make});
 }
 
 std::vector<TagPosition> tag_positions(std::string_view source) {

@@ -1,0 +1,267 @@
+// md_differential: runs the note parser's walk over the Markdown engine's
+// events and over the reference parser's events (pcevents) for the same
+// texts, and reports every text whose note facts differ, shrunk to a small
+// input that still differs.
+//
+//   md_differential --ref PCEVENTS [--threads N] [--show K] corpus DIR
+//   md_differential --ref PCEVENTS [--threads N] [--show K] gen COUNT [SEED]
+//   md_differential --ref PCEVENTS [--threads N] [--show K] mutate DIR COUNT [SEED]
+//   md_differential --ref PCEVENTS text < FILE
+//
+// Exit status 0 when no text differs, 1 otherwise.
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "note_generator.hpp"
+#include "parser/markdown_walk.hpp"
+#include "parser/parser.hpp"
+#include "reference_events.hpp"
+
+namespace qd = quenbrix::differential;
+namespace qp = quenbrix::parser;
+
+namespace {
+
+std::string py_literal(std::string_view s) {
+  std::string out = "'";
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    char buf[16];
+    if (c == '\\' || c == '\'') {
+      out.push_back('\\');
+      out.push_back(char(c));
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 0x20 || c == 0x7F) {
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    } else if (c >= 0x80) {
+      // Spell out the invisible characters; keep the rest as they are.
+      std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+      std::string_view ch = s.substr(i, len);
+      if (ch == "\xC2\x85" || ch == "\xC2\xA0" || ch == "\xE2\x80\xA8" || ch == "\xE2\x80\xA9" ||
+          ch == "\xE3\x80\x80" || ch == "\xEF\xBB\xBF") {
+        std::uint32_t cp = len == 2 ? ((c & 0x1F) << 6) | (s[i + 1] & 0x3F)
+                                    : ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
+        std::snprintf(buf, sizeof buf, "\\u%04x", cp);
+        out += buf;
+      } else {
+        out += ch;
+      }
+      i += len - 1;
+    } else {
+      out.push_back(char(c));
+    }
+  }
+  return out + "'";
+}
+
+std::string opt(const std::optional<std::string>& s) { return s ? py_literal(*s) : "None"; }
+
+std::string pos(const qp::SourcePosition& p) {
+  std::ostringstream o;
+  o << "(" << p.line << ", " << p.column << ", " << p.offset << ")";
+  return o.str();
+}
+
+// Each field of the facts as one line of Python-like text.
+std::vector<std::pair<std::string, std::string>> fields(const qp::NoteFacts& f) {
+  std::ostringstream tags, links, heads, blocks, notes;
+  for (const auto& t : f.tags) tags << py_literal(t) << ", ";
+  for (const auto& l : f.links)
+    links << "(" << py_literal(l.raw) << ", '" << l.kind << "', " << py_literal(l.target) << ", "
+          << opt(l.fragment) << ", " << opt(l.alias) << ", " << pos(l.position) << "), ";
+  for (const auto& h : f.headings)
+    heads << "(" << int(h.level) << ", " << py_literal(h.text) << ", " << py_literal(h.slug)
+          << ", (" << h.start_line << ", " << h.end_line << ")), ";
+  for (const auto& b : f.block_ids) blocks << "(" << py_literal(b.anchor) << ", " << pos(b.position) << "), ";
+  for (const auto& n : f.footnotes)
+    notes << "(" << py_literal(n.label) << ", " << py_literal(n.body) << ", " << pos(n.position) << "), ";
+  return {{"front_matter", opt(f.front_matter)}, {"title", opt(f.title)},
+          {"tags", "[" + tags.str() + "]"},      {"links", "[" + links.str() + "]"},
+          {"headings", "[" + heads.str() + "]"}, {"block_ids", "[" + blocks.str() + "]"},
+          {"footnotes", "[" + notes.str() + "]"}};
+}
+
+struct Checker {
+  qd::ReferenceParser reference;
+  qp::EventSourceMaker maker;
+
+  explicit Checker(const std::string& bin) : reference(bin) {
+    maker = [this](std::string_view text) { return reference.source(text); };
+  }
+
+  // The names of the fields that differ, with both values.
+  std::string differences(const std::string& text) {
+    const auto ours = fields(qp::parse_note(text));
+    const auto theirs = fields(qp::parse_note_with(text, maker));
+    std::string out;
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+      if (ours[i].second == theirs[i].second) continue;
+      out += "  " + ours[i].first + "\n    ours:      " + ours[i].second +
+             "\n    reference: " + theirs[i].second + "\n";
+    }
+    return out;
+  }
+
+  bool differs(const std::string& text) { return !differences(text).empty(); }
+
+  // A smaller text that still differs: whole lines first, then characters.
+  std::string shrink(std::string text) {
+    for (int pass = 0; pass < 2; ++pass) {
+      bool changed = true;
+      while (changed) {
+        changed = false;
+        for (std::size_t chunk = text.size() / 2; chunk >= 1; chunk /= 2) {
+          for (std::size_t at = 0; at + chunk <= text.size();) {
+            std::string trial = text.substr(0, at) + text.substr(at + chunk);
+            bool valid = pass == 1 || true;
+            // Keep UTF-8: never cut inside a character.
+            auto is_cont = [&](std::size_t i) {
+              return i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+            };
+            if (is_cont(at) || is_cont(at + chunk)) valid = false;
+            if (valid && differs(trial)) {
+              text = std::move(trial);
+              changed = true;
+            } else {
+              ++at;
+            }
+          }
+          if (chunk == 1) break;
+        }
+      }
+    }
+    return text;
+  }
+};
+
+struct Report {
+  std::mutex mu;
+  std::size_t differing = 0;
+  std::set<std::string> shown;
+  std::size_t show = 20;
+};
+
+void check_many(const std::string& bin, std::size_t threads, std::size_t count,
+                const std::function<std::string(std::size_t)>& input, Report& report) {
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> pool;
+  for (std::size_t t = 0; t < threads; ++t) {
+    pool.emplace_back([&] {
+      Checker checker(bin);
+      for (;;) {
+        const std::size_t i = next.fetch_add(1);
+        if (i >= count) return;
+        const std::string text = input(i);
+        if (!checker.differs(text)) continue;
+        bool want;
+        {
+          std::lock_guard<std::mutex> lock(report.mu);
+          ++report.differing;
+          want = report.shown.size() < report.show;
+        }
+        if (!want) continue;
+        const std::string small = checker.shrink(text);
+        const std::string diff = checker.differences(small);
+        std::lock_guard<std::mutex> lock(report.mu);
+        if (report.shown.size() < report.show && report.shown.insert(small).second) {
+          std::cout << "input #" << i << " differs; shrunk: " << py_literal(small) << "\n"
+                    << diff << std::flush;
+        }
+      }
+    });
+  }
+  for (auto& th : pool) th.join();
+}
+
+std::vector<std::string> markdown_files(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+    if (e.is_regular_file() && e.path().extension() == ".md") out.push_back(e.path().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+int usage() {
+  std::cerr << "usage: md_differential --ref PCEVENTS [--threads N] [--show K] "
+               "(corpus DIR | gen COUNT [SEED] | mutate DIR COUNT [SEED] | text)\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string bin;
+  std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
+  Report report;
+  std::vector<std::string> rest;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--ref" && i + 1 < args.size()) bin = args[++i];
+    else if (args[i] == "--threads" && i + 1 < args.size()) threads = std::stoul(args[++i]);
+    else if (args[i] == "--show" && i + 1 < args.size()) report.show = std::stoul(args[++i]);
+    else rest.push_back(args[i]);
+  }
+  if (bin.empty() || rest.empty()) return usage();
+  const std::string mode = rest[0];
+  std::size_t count = 0;
+  if (mode == "corpus" && rest.size() == 2) {
+    const std::vector<std::string> files = markdown_files(rest[1]);
+    count = files.size();
+    check_many(bin, threads, count, [&](std::size_t i) { return read_file(files[i]); }, report);
+  } else if (mode == "gen" && rest.size() >= 2) {
+    count = std::stoull(rest[1]);
+    const std::uint64_t seed = rest.size() > 2 ? std::stoull(rest[2]) : 1;
+    check_many(bin, threads, count, [&](std::size_t i) {
+      qd::Rng rng(seed * 0x9E3779B97F4A7C15ull + i);
+      return qd::random_note(rng);
+    }, report);
+  } else if (mode == "mutate" && rest.size() >= 3) {
+    const std::vector<std::string> files = markdown_files(rest[1]);
+    count = std::stoull(rest[2]);
+    const std::uint64_t seed = rest.size() > 3 ? std::stoull(rest[3]) : 1;
+    std::vector<std::string> texts;
+    for (const auto& f : files) {
+      std::string t = read_file(f);
+      if (t.size() <= 4096) texts.push_back(std::move(t));
+    }
+    check_many(bin, threads, count, [&](std::size_t i) {
+      qd::Rng rng(seed * 0x9E3779B97F4A7C15ull + i);
+      return qd::mutate(texts[rng() % texts.size()], rng);
+    }, report);
+  } else if (mode == "text") {
+    std::ostringstream ss;
+    ss << std::cin.rdbuf();
+    const std::string text = ss.str();
+    count = 1;
+    check_many(bin, 1, 1, [&](std::size_t) { return text; }, report);
+  } else {
+    return usage();
+  }
+  std::cout << mode << ": " << count << " inputs, " << report.differing << " with different facts\n";
+  return report.differing == 0 ? 0 : 1;
+}

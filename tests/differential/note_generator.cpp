@@ -1,0 +1,161 @@
+#include "note_generator.hpp"
+
+#include <string_view>
+#include <vector>
+
+namespace quenbrix::differential {
+
+namespace {
+
+template <class T, std::size_t N>
+const T& pick(const T (&items)[N], Rng& rng) {
+  return items[rng() % N];
+}
+
+bool chance(Rng& rng, unsigned percent) { return rng() % 100 < percent; }
+
+// White space the parsers may treat differently: ASCII blanks, VT, FF,
+// NBSP, U+0085, U+2028, U+2029, U+3000, and a lone carriage return.
+const char* const kSpaces[] = {" ",  " ",    "  ",   "   ",  "    ", "\t",         " \t", "\t ",
+                               "\v", "\f",   "\xC2\xA0", "\xC2\x85", "\xE2\x80\xA8",
+                               "\xE2\x80\xA9", "\xE3\x80\x80", "\r", ""};
+
+// Inline pieces, joined into paragraph and heading lines.
+const char* const kInline[] = {
+    "word", "a", "b c", "x", "#tag", "#t/a-g_1", "a#b", "^id", "^b-1", "[[a]]", "[[a#H|al]]",
+    "![[i.png]]", "[[", "]]", "[t](u.md)", "[t](u.md#f \"ti\")", "[t](<a b>)", "[`c`](d)",
+    "[*e*](x)", "[![alt](i.png)](p.md)", "[a][r]", "[r]", "[r][]", "<http://x.y>", "<a@b.c>",
+    "![i](j.png)", "[]()", "[^1]", "[^a b]", "[^ z]", "`", "``", "```", "`c`", "``c``",
+    "` a `", "*", "**", "***", "_", "__", "~", "~~", "*em*", "**st**", "_u_", "~~del~~",
+    "~s~", "*a\xE2\x80\xA8*", "*\xC2\x85x*", "* a*", "\\", "\\\\", "\\|", "\\*", "\\[", "\\#",
+    "&amp;", "&#35;", "&copy;", "&nbsp;", "<span>", "</span>", "<!-- c -->", "<!--", "-->",
+    "<?p?>", "<a href=\"x\">", "$", "$$", "$x$", "$$y$$", "|", "||", "| a |", "(", ")",
+    "[", "]", "!", "<", ">", ":", "-", "+", "=", "\xC3\xA9", "\xE6\x97\xA5", "\xF0\x9F\x98\x80",
+    "\t", "  ", "\xE2\x80\xA8", "\xC2\xA0", "\v", "\f",
+};
+
+// Line starts: block markers of every kind, with their indentation.
+const char* const kLineStart[] = {
+    "", "", "", "", "# ", "## ", "###### ", "####### ", "#", "#\t", "> ", ">", ">\t", "> > ",
+    "- ", "* ", "+ ", "-\t", "1. ", "2) ", "10. ", "- [ ] ", "- [x] ", "  ", "   ", "    ",
+    "\t", " \t", "  - ", "    - ", "> - ", "- > ", "[^1]: ", "[^1]:", "[^1]:\t", "[^1]:    ",
+    "[^note]: ", "[^ z]: ", "[^a b]: ", "   [^1]: ", "    [^1]: ", "[^]: ", "[^1]:\v",
+    "[^1]:\f", "> [^1]: ", "- [^1]: ", "[r]: ", "[r]: /u \"t\"\n", "|", "| ", "a | ",
+    "\\|", "<div>", "<pre>", "<pre", "<script>", "</script>", "</pre>", "</style>",
+    "</textarea>", "<textarea>", "<style>", "<!--", "<?", "<!X", "<![CDATA[", "<a>", "</a>",
+    "<div ", "<DIV>", "<Pre>", "</PRE>",
+};
+
+// Whole lines that make or end blocks.
+const char* const kLine[] = {
+    "", "", "", "---", "---", "...", "--- ", "---\t", "---  ", "***", "___", "- - -", "===",
+    "=", "--", "```", "```js", "~~~", "````", "``` a ` b", "~~~ x", "    ```", "$$", "$$ ",
+    "|-|-|", "|---|---|", "-|-", "--|:-:|--:", "| --- |", "|:-|", "|a|b|", "a|b", "|||",
+    "| a | b | c |", "\\\\|||[]()", "x\\|y|z", "</div>", "</pre>", "</script>", "</style>",
+    "</textarea>", "-->", "?>", "]]>", ">", "    code", "\tcode", "[^1]:", "# H #", "#  ##",
+    "#", "  #", "    #", "Title", "- ", "-", "1.", "*", "+",
+};
+
+std::string random_inline(Rng& rng, std::size_t max_pieces) {
+  std::string out;
+  const std::size_t n = 1 + rng() % max_pieces;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i && chance(rng, 70)) out += chance(rng, 85) ? " " : pick(kSpaces, rng);
+    out += pick(kInline, rng);
+  }
+  return out;
+}
+
+std::string random_line(Rng& rng) {
+  switch (rng() % 10) {
+    case 0:
+    case 1:
+      return pick(kLine, rng);
+    case 2:
+      return std::string(pick(kSpaces, rng)) + pick(kLine, rng);
+    case 3: {
+      std::string prefix;
+      const std::size_t depth = rng() % 3;
+      for (std::size_t d = 0; d < depth; ++d) prefix += pick(kLineStart, rng);
+      return prefix + pick(kLine, rng);
+    }
+    default: {
+      std::string line = pick(kLineStart, rng);
+      if (chance(rng, 30)) line += pick(kLineStart, rng);
+      line += random_inline(rng, 5);
+      if (chance(rng, 10)) line += pick(kSpaces, rng);
+      return line;
+    }
+  }
+}
+
+std::string random_break(Rng& rng) {
+  const unsigned r = unsigned(rng() % 100);
+  if (r < 88) return "\n";
+  if (r < 94) return "\n\n";
+  if (r < 97) return "\r\n";
+  return "\r";
+}
+
+// Offsets of character starts in `text`, so edits keep UTF-8 intact.
+std::vector<std::size_t> char_starts(const std::string& text) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i <= text.size(); ++i)
+    if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) out.push_back(i);
+  return out;
+}
+
+}  // namespace
+
+std::string random_note(Rng& rng) {
+  std::string out;
+  if (chance(rng, 12)) out += "---\n" + random_line(rng) + "\n" + (chance(rng, 70) ? "---\n" : "...\n");
+  const std::size_t lines = 1 + rng() % 12;
+  for (std::size_t i = 0; i < lines; ++i) {
+    out += random_line(rng);
+    if (i + 1 < lines || chance(rng, 60)) out += random_break(rng);
+  }
+  return out;
+}
+
+std::string mutate(const std::string& text, Rng& rng) {
+  std::string out = text;
+  const std::size_t edits = 1 + rng() % 4;
+  for (std::size_t e = 0; e < edits; ++e) {
+    std::vector<std::size_t> starts = char_starts(out);
+    const std::size_t a = starts[rng() % starts.size()];
+    std::size_t b = starts[rng() % starts.size()];
+    std::size_t lo = std::min(a, b), hi = std::max(a, b);
+    if (hi - lo > 200) hi = lo;
+    switch (rng() % 7) {
+      case 0:
+        out.erase(lo, hi - lo);
+        break;
+      case 1:
+        out.insert(lo, out.substr(lo, hi - lo));
+        break;
+      case 2:
+        out.insert(lo, pick(kInline, rng));
+        break;
+      case 3:
+        out.insert(lo, std::string("\n") + random_line(rng) + "\n");
+        break;
+      case 4:
+        out.insert(lo, pick(kSpaces, rng));
+        break;
+      case 5: {
+        // Re-indent the line holding `lo`.
+        std::size_t ls = out.rfind('\n', lo == 0 ? 0 : lo - 1);
+        ls = (ls == std::string::npos || lo == 0) ? 0 : ls + 1;
+        out.insert(ls, pick(kLineStart, rng));
+        break;
+      }
+      default:
+        out.insert(lo, pick(kLineStart, rng));
+        break;
+    }
+  }
+  return out;
+}
+
+}  // namespace quenbrix::differential

@@ -1,0 +1,25 @@
+// Random notes for differential testing: note constructs combined at random
+// (footnote definitions, tables, metadata blocks, lists and quotes with tabs,
+// HTML blocks, backtick runs, emphasis with unusual white space, links,
+// headings of both kinds, "$$"), and random mutations of existing texts.
+#ifndef QUENBRIX_TESTS_DIFFERENTIAL_NOTE_GENERATOR_HPP_
+#define QUENBRIX_TESTS_DIFFERENTIAL_NOTE_GENERATOR_HPP_
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+namespace quenbrix::differential {
+
+using Rng = std::mt19937_64;
+
+// A note of up to about a dozen lines.
+std::string random_note(Rng& rng);
+
+// `text` with a few random edits: spans deleted or duplicated, lines swapped
+// or re-indented, constructs inserted. Always valid UTF-8 when `text` is.
+std::string mutate(const std::string& text, Rng& rng);
+
+}  // namespace quenbrix::differential
+
+#endif  // QUENBRIX_TESTS_DIFFERENTIAL_NOTE_GENERATOR_HPP_
