@@ -3,11 +3,13 @@
 // texts, and reports every text whose note facts differ, shrunk to a small
 // input that still differs.
 //
-//   md_differential --ref PCEVENTS [--threads N] [--show K] corpus DIR
-//   md_differential --ref PCEVENTS [--threads N] [--show K] gen COUNT [SEED]
-//   md_differential --ref PCEVENTS [--threads N] [--show K] mutate DIR COUNT [SEED]
+//   md_differential --ref PCEVENTS [options] corpus DIR
+//   md_differential --ref PCEVENTS [options] gen COUNT [SEED]
+//   md_differential --ref PCEVENTS [options] mutate DIR COUNT [SEED]
 //   md_differential --ref PCEVENTS text < FILE
 //
+// --show K prints at most K distinct differing texts (default 20), each
+// shrunk unless --no-shrink is given.
 // Exit status 0 when no text differs, 1 otherwise.
 #include <algorithm>
 #include <atomic>
@@ -157,6 +159,7 @@ struct Report {
   std::size_t differing = 0;
   std::set<std::string> shown;
   std::size_t show = 20;
+  bool shrink = true;
 };
 
 void check_many(const std::string& bin, std::size_t threads, std::size_t count,
@@ -178,7 +181,7 @@ void check_many(const std::string& bin, std::size_t threads, std::size_t count,
           want = report.shown.size() < report.show;
         }
         if (!want) continue;
-        const std::string small = checker.shrink(text);
+        const std::string small = report.shrink ? checker.shrink(text) : text;
         const std::string diff = checker.differences(small);
         std::lock_guard<std::mutex> lock(report.mu);
         if (report.shown.size() < report.show && report.shown.insert(small).second) {
@@ -207,7 +210,7 @@ std::string read_file(const std::string& path) {
 }
 
 int usage() {
-  std::cerr << "usage: md_differential --ref PCEVENTS [--threads N] [--show K] "
+  std::cerr << "usage: md_differential --ref PCEVENTS [--threads N] [--show K] [--no-shrink] "
                "(corpus DIR | gen COUNT [SEED] | mutate DIR COUNT [SEED] | text)\n";
   return 2;
 }
@@ -224,6 +227,7 @@ int main(int argc, char** argv) {
     if (args[i] == "--ref" && i + 1 < args.size()) bin = args[++i];
     else if (args[i] == "--threads" && i + 1 < args.size()) threads = std::stoul(args[++i]);
     else if (args[i] == "--show" && i + 1 < args.size()) report.show = std::stoul(args[++i]);
+    else if (args[i] == "--no-shrink") report.shrink = false;
     else rest.push_back(args[i]);
   }
   if (bin.empty() || rest.empty()) return usage();
