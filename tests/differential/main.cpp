@@ -109,10 +109,13 @@ struct Checker {
     maker = [this](std::string_view text) { return reference.source(text); };
   }
 
-  // The names of the fields that differ, with both values.
+  // The names of the fields that differ, with both values; empty also when
+  // the reference failed on the text (see `failed`).
   std::string differences(const std::string& text) {
-    const auto ours = fields(qp::parse_note(text));
+    reference.reset_failed();
     const auto theirs = fields(qp::parse_note_with(text, maker));
+    if (reference.failed()) return {};
+    const auto ours = fields(qp::parse_note(text));
     std::string out;
     for (std::size_t i = 0; i < ours.size(); ++i) {
       if (ours[i].second == theirs[i].second) continue;
@@ -157,6 +160,7 @@ struct Checker {
 struct Report {
   std::mutex mu;
   std::size_t differing = 0;
+  std::size_t reference_failed = 0;
   std::set<std::string> shown;
   std::size_t show = 20;
   bool shrink = true;
@@ -173,7 +177,14 @@ void check_many(const std::string& bin, std::size_t threads, std::size_t count,
         const std::size_t i = next.fetch_add(1);
         if (i >= count) return;
         const std::string text = input(i);
-        if (!checker.differs(text)) continue;
+        if (!checker.differs(text)) {
+          if (checker.reference.failed()) {
+            std::lock_guard<std::mutex> lock(report.mu);
+            if (report.reference_failed++ < 3)
+              std::cout << "reference failed on input #" << i << ": " << py_literal(text) << "\n";
+          }
+          continue;
+        }
         bool want;
         {
           std::lock_guard<std::mutex> lock(report.mu);
@@ -266,6 +277,8 @@ int main(int argc, char** argv) {
   } else {
     return usage();
   }
-  std::cout << mode << ": " << count << " inputs, " << report.differing << " with different facts\n";
+  std::cout << mode << ": " << count << " inputs, " << report.differing
+            << " with different facts, " << report.reference_failed
+            << " on which the reference failed\n";
   return report.differing == 0 ? 0 : 1;
 }
