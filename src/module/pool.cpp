@@ -1,8 +1,10 @@
 #include "module/pool.hpp"
 
+#include <cxxabi.h>
+#include <pthread.h>
+
 #include <cerrno>
 #include <cstdlib>
-#include <pthread.h>
 
 #include "platform/os_error.hpp"
 #include "platform/thread.hpp"
@@ -167,7 +169,21 @@ void ThreadPool::run_queued(Job& job) {
     job.wait_cv = &cv;
     push(job);
     std::unique_lock lock(mutex);
-    cv.wait(lock, [&] { return job.done.load(std::memory_order_acquire); });
+    const auto done = [&] { return job.done.load(std::memory_order_acquire); };
+    try {
+        cv.wait(lock, done);
+    } catch (abi::__forced_unwind&) {
+        // The thread is being ended (cancelled) while it waits. The job, its
+        // context and this mutex live on the stack that the unwind is about
+        // to free, and workers may still be writing into them: wait for the
+        // job to finish first, with cancellation off so that the wait itself
+        // cannot be cut short, then let the unwind go on.
+        int previous = 0;
+        ::pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &previous);
+        cv.wait(lock, done);
+        ::pthread_setcancelstate(previous, nullptr);
+        throw;
+    }
 }
 
 namespace {
