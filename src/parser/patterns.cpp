@@ -21,9 +21,9 @@ const re2::RE2* compile(const char* pattern, int groups, const char* invalid_mes
   for (int g = 0; g < groups; ++g) {
     if (re->NumberOfCapturingGroups() < g + 1) invariant_failure(group_messages[g]);
   }
-  // Never destroyed: worker threads may still be matching with it while the
-  // process exits (a daemon Python thread's parse job outlives the
-  // interpreter), after static destructors have run.
+  // Never destroyed: when the process exits, worker threads may still be
+  // matching with it (a daemon Python thread's parse job can outlive the
+  // interpreter) while static objects are destroyed.
   return re.release();
 }
 
