@@ -20,6 +20,7 @@
 #include "platform/utf8.hpp"
 #include "workspace/git_tree.hpp"
 #include "workspace/index_build.hpp"
+#include "workspace/path_candidates.hpp"
 #include "workspace/physical_fact.hpp"
 
 namespace quenbrix::module {
@@ -45,11 +46,20 @@ Result<std::string> canonical_root(const std::string& root) {
 }
 
 // The snapshot's (tag, canonical path) pairs as facts; the second item only
-// counts for "canonical". Any other tag, in any case, is refused.
+// counts for "canonical". Entries are checked in the dict's order, each key
+// before its tag. A key must be a path the build itself could have recorded
+// (empty, or names without "." and ".." joined by single "/"): an absolute
+// key or one that climbs out would make changed_physical_path observe, and
+// so reveal, places outside the root. Any tag but the three, in any case, is
+// refused.
 Result<workspace::TextMap<workspace::PhysicalFact>> decode_snapshot(std::vector<StrPairEntry> entries) {
   workspace::TextMap<workspace::PhysicalFact> facts;
   facts.reserve(entries.size());
   for (auto& [path, pair] : entries) {
+    if (!workspace::is_normalized_relative_path(path)) {
+      return BoundaryError::value_error("invalid physical path snapshot key '" + path +
+                                        "': not a normalised workspace-relative path");
+    }
     const auto kind = workspace::physical_fact_kind_from_tag(pair.first);
     if (!kind) return BoundaryError::value_error("invalid physical path snapshot tag");
     workspace::PhysicalFact fact;

@@ -11,12 +11,10 @@
 #include "module/pool.hpp"
 #include "parser/parser.hpp"
 #include "platform/file_read.hpp"
-#include "platform/os_error.hpp"
 #include "platform/utf8.hpp"
 
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,7 +28,8 @@ namespace {
 using parser::ParsedFile;
 
 // Reading the file failed. `error` is the system's error number, or
-// platform::kPathHasNul for a path that was never handed to the system.
+// platform::kPathHasNul for a path that was never handed to the system, or
+// platform::kNotRegularFile.
 struct IoFailure {
   std::string path;
   int error;
@@ -104,10 +103,12 @@ std::vector<ParsedFile> collect_parsed_files(pool::ThreadPool& workers, const st
   return files;
 }
 
+// A file that cannot be read, or is no regular file, counts as changed. At
+// most the text's length plus one byte of the file is read.
 bool text_differs_from_file(const std::string& path, std::string_view text) {
-  std::string bytes;
-  if (platform::read_whole_file(path, bytes) != 0) return true;
-  return bytes.size() != text.size() || std::memcmp(bytes.data(), text.data(), text.size()) != 0;
+  bool equal = false;
+  if (platform::compare_file(path, text, equal) != 0) return true;
+  return !equal;
 }
 
 std::vector<std::uint8_t> collect_changed_flags(pool::ThreadPool& workers, const std::vector<std::string>& paths,
@@ -121,9 +122,7 @@ std::vector<std::uint8_t> collect_changed_flags(pool::ThreadPool& workers, const
 
 BoundaryError raise_parse_file_error(ParseFileError failure) {
   if (auto* io = std::get_if<IoFailure>(&failure)) {
-    const std::string reason = io->error == platform::kPathHasNul ? "file name contained an unexpected NUL byte"
-                                                                  : platform::os_error_text(io->error);
-    return BoundaryError::os_error(platform::utf8_lossy(io->path) + ": " + reason);
+    return BoundaryError::os_error(platform::utf8_lossy(io->path) + ": " + platform::read_error_text(io->error));
   }
   auto& utf8 = std::get<Utf8Failure>(failure);
   const std::size_t start = utf8.error.valid_up_to;

@@ -4,6 +4,8 @@
 
 #include "module/attach.hpp"
 
+#include <cxxabi.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -34,13 +36,21 @@ void enter() noexcept {
 void leave() noexcept { --attach_count(); }
 
 // Runs `steps` between the guard's entry and exit steps; a C++ exception
-// escaping them is the guard's own failure and traps.
+// escaping them is the guard's own failure and traps. The one unwind that
+// passes is the thread's own end: a daemon thread that asks for the
+// interpreter lock back during interpreter exit is ended with pthread_exit
+// (see gil.hpp), and glibc aborts the process when that forced unwind is
+// caught and not rethrown, std::terminate when it meets a noexcept frame. So
+// neither these helpers nor the entries that call them are noexcept; the
+// thread's attach count no longer matters once it ends.
 template <class Steps>
-void guarded(Steps&& steps) noexcept {
+void guarded(Steps&& steps) {
   try {
     enter();
     steps();
     leave();
+  } catch (abi::__forced_unwind&) {
+    throw;
   } catch (...) {
     trap();
   }
@@ -50,10 +60,12 @@ void guarded(Steps&& steps) noexcept {
 // PanicException. Returns whether the body ran to a value or error (true) or
 // threw (false, exception already set).
 template <class Call>
-bool run_body(Call&& call) noexcept {
+bool run_body(Call&& call) {
   try {
     call();
     return true;
+  } catch (abi::__forced_unwind&) {
+    throw;  // the thread is ending (see guarded)
   } catch (const std::exception& failure) {
     const char* text = failure.what();
     raise_panic(text != nullptr && *text != '\0' ? text : kNoMessage);
@@ -66,7 +78,7 @@ bool run_body(Call&& call) noexcept {
 // The guard around a body that yields a new reference: the reference, or
 // NULL with the body's error (or a PanicException) set.
 template <class Call>
-PyObject* guarded_object_call(Call&& call) noexcept {
+PyObject* guarded_object_call(Call&& call) {
   PyObject* out = nullptr;
   guarded([&] {
     run_body([&] {
@@ -96,11 +108,11 @@ void raise_panic(const char* message) noexcept {
 }
 
 PyObject* fast_call_trampoline(FastBody body, PyObject* receiver, PyObject* const* args,
-                               Py_ssize_t nargs, PyObject* kwnames) noexcept {
+                               Py_ssize_t nargs, PyObject* kwnames) {
   return guarded_object_call([&] { return body(receiver, args, nargs, kwnames); });
 }
 
-PyObject* noargs_trampoline(NoArgsBody body, PyObject* self) noexcept {
+PyObject* noargs_trampoline(NoArgsBody body, PyObject* self) {
   return guarded_object_call([&] { return body(self); });
 }
 

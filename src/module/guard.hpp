@@ -27,9 +27,11 @@ using ExecBody = Status (*)(PyObject* module);
 // A destruction body; it may throw, the guard reports that as unraisable.
 using DeallocBody = void (*)(PyObject* object);
 
+// Not noexcept: the forced unwind that ends a thread during interpreter exit
+// must pass through them (see guard.cpp); nothing else leaves them.
 PyObject* fast_call_trampoline(FastBody body, PyObject* receiver, PyObject* const* args,
-                               Py_ssize_t nargs, PyObject* kwnames) noexcept;
-PyObject* noargs_trampoline(NoArgsBody body, PyObject* self) noexcept;
+                               Py_ssize_t nargs, PyObject* kwnames);
+PyObject* noargs_trampoline(NoArgsBody body, PyObject* self);
 void dealloc_trampoline(DeallocBody body, PyObject* object) noexcept;
 // The exec form: 0 on success, -1 with the exception set.
 int exec_trampoline(ExecBody body, PyObject* module) noexcept;

@@ -167,7 +167,26 @@ void ThreadPool::run_queued(Job& job) {
     job.wait_cv = &cv;
     push(job);
     std::unique_lock lock(mutex);
-    cv.wait(lock, [&] { return job.done.load(std::memory_order_acquire); });
+    const auto done = [&] { return job.done.load(std::memory_order_acquire); };
+    // Should the thread be ended while it waits (cancelled: a forced unwind
+    // out of the wait, with the mutex held again), the job, its context and
+    // this mutex live on the stack that the unwind is about to free, and
+    // workers may still be writing into them. So the unwind first waits here
+    // for the job to finish, with cancellation off so that this wait cannot
+    // be cut short. After a normal wait the job is done and this does nothing.
+    struct FinishBeforeLeaving {
+        std::unique_lock<std::mutex>& lock;
+        std::condition_variable& cv;
+        const decltype(done)& is_done;
+        ~FinishBeforeLeaving() {
+            if (is_done()) return;
+            int previous = 0;
+            ::pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &previous);
+            cv.wait(lock, is_done);
+            ::pthread_setcancelstate(previous, nullptr);
+        }
+    } finish{lock, cv, done};
+    cv.wait(lock, done);
 }
 
 namespace {

@@ -158,6 +158,14 @@ struct AttachmentRow {
 // The whole index. Field order is part of the design: readers name fields,
 // the build fills them in this order.
 struct WorkspaceIndex {
+    WorkspaceIndex() = default;
+    WorkspaceIndex(WorkspaceIndex&&) = default;
+    WorkspaceIndex& operator=(WorkspaceIndex&&) = default;
+    // Not copyable: the Ambiguous outcomes in `outgoing` view the groups of
+    // this very value, and a copy's would still view the original's.
+    WorkspaceIndex(const WorkspaceIndex&) = delete;
+    WorkspaceIndex& operator=(const WorkspaceIndex&) = delete;
+
     // Canonical absolute root, or the absolute root as given when facts or a
     // git tree were supplied.
     std::string root;

@@ -11,11 +11,9 @@
 namespace quenbrix::workspace {
 namespace {
 
+// A view of the group's members, shared by every outcome that names it.
 Ambiguous ambiguous_of(const CandidateGroup& group, TargetKind kind) {
-    Ambiguous out;
-    out.candidates.reserve(group.size());
-    for (std::uint64_t index : group) out.candidates.push_back(TargetRef{kind, index});
-    return out;
+    return Ambiguous{kind, std::span<const std::uint64_t>(group.data(), group.size())};
 }
 
 Resolution resolved_attachment(std::uint64_t index) {

@@ -1,5 +1,7 @@
 #include "workspace/path_candidates.hpp"
 
+#include <algorithm>
+
 #include "workspace/path_components.hpp"
 #include "workspace/percent_decode.hpp"
 
@@ -110,6 +112,18 @@ std::optional<std::string> normalize_relative_path(std::string_view path) {
         out.append(name);
     }
     return out;
+}
+
+bool is_normalized_relative_path(std::string_view path) {
+    if (path.empty()) return true;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view name = path.substr(start, end - start);
+        if (name.empty() || name == "." || name == "..") return false;
+        if (end == path.size()) return true;
+        start = end + 1;
+    }
 }
 
 std::string to_posix_path(std::string_view path) {

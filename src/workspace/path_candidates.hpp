@@ -41,6 +41,13 @@ NormalisedCandidates normalised_path_candidates(std::string_view target, std::st
 // start. The empty text stands for the start itself.
 std::optional<std::string> normalize_relative_path(std::string_view path);
 
+// Whether `path` is in the form that normalize_relative_path gives: the
+// empty text (the start itself), or names joined by single "/", none of them
+// "." or "..", without a leading or trailing "/". These are the only paths
+// the index build records facts for; under a root, each names a place inside
+// it (or, through a symbolic link inside it, wherever that link leads).
+bool is_normalized_relative_path(std::string_view path);
+
 // The names and ".." components of `path` joined by "/" (a leading "/" and
 // "." components left out). A normalised path comes back unchanged.
 std::string to_posix_path(std::string_view path);

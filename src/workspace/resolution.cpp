@@ -20,9 +20,8 @@ ResolutionRecord make_resolution_record(Resolution resolution, std::string_view 
         record.status = "unresolved";
     } else if (auto* a = std::get_if<Ambiguous>(&resolution)) {
         record.status = "ambiguous";
-        record.candidates.reserve(a->candidates.size());
-        for (const TargetRef& c : a->candidates)
-            record.candidates.emplace_back(target_kind_text(c.kind), c.index);
+        record.candidates.reserve(a->size());
+        for (std::uint64_t index : a->members) record.candidates.emplace_back(target_kind_text(a->kind), index);
     } else {
         record.index = std::get<MissingFragment>(resolution).note;
         record.status = "missing-fragment";

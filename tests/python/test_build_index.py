@@ -154,6 +154,51 @@ def test_snapshot_with_another_tag_is_refused(tag):
     assert info.value.args == ("invalid physical path snapshot tag",)
 
 
+# A key the build could never have recorded would make changed_physical_path
+# observe, and so reveal, a place outside the root.
+BAD_KEYS = ["/etc/shadow", "../../../etc/passwd", "a/../../x", "..", ".", "./a.md", "a/./b.md", "a//b.md",
+            "a/", "/"]
+
+
+def key_message(key):
+    return f"invalid physical path snapshot key '{key}': not a normalised workspace-relative path"
+
+
+@pytest.mark.parametrize("key", BAD_KEYS)
+def test_snapshot_key_the_build_never_records_is_refused(key):
+    snapshot = {"a.md": ("missing", ""), key: ("missing", "")}
+    with pytest.raises(ValueError) as info:
+        build("/ws", [], physical_paths=snapshot)
+    assert info.value.args == (key_message(key),)
+
+
+@pytest.mark.parametrize("root, snapshot, message", [
+    ("ws", {"/etc/shadow": ("bad", "")}, "observed workspace root must be absolute"),
+    ("/ws", {"/etc/shadow": ("bad", "")}, key_message("/etc/shadow")),
+    ("/ws", {"a.md": ("bad", ""), "/etc/shadow": ("missing", "")}, "invalid physical path snapshot tag"),
+    ("/ws", {"/etc/shadow": ("missing", ""), "a.md": ("bad", "")}, key_message("/etc/shadow")),
+], ids=["root-first", "key-before-its-tag", "earlier-tag", "earlier-key"])
+def test_snapshot_checks_run_in_order(root, snapshot, message):
+    # The root, then the entries in the dict's order, each key before its tag.
+    with pytest.raises(ValueError) as info:
+        build(root, [], physical_paths=snapshot)
+    assert info.value.args == (message,)
+
+
+def test_good_snapshot_keys_round_trip(tmp_path):
+    (tmp_path / "a.md").write_text("")
+    (tmp_path / "d").mkdir()
+    snapshot = {"": ("canonical", ""), "a.md": ("canonical", "a.md"), "d/x.md": ("missing", ""),
+                ".hidden": ("missing", ""), "d/..b": ("missing", "")}
+    index, _, _ = build(str(tmp_path), [], physical_paths=snapshot)
+    assert index.physical_path_snapshot() == snapshot
+    replayed, _, _ = build(str(tmp_path), [], physical_paths=index.physical_path_snapshot())
+    assert replayed.physical_path_snapshot() == snapshot
+    assert replayed.changed_physical_path() is None
+    (tmp_path / "d" / "x.md").write_text("")
+    assert replayed.changed_physical_path() == "d/x.md"
+
+
 # --- the core's errors ---
 
 @pytest.mark.parametrize("notes, options, message", [

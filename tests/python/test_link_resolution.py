@@ -72,6 +72,22 @@ def test_backlinks_and_placeholders(workspace):
     assert index.unique_placeholder_count() == 2
 
 
+def test_many_links_to_one_ambiguous_group():
+    # The index keeps one candidate list per group, not one per link; every
+    # record still lists every candidate, in NoteIx order, after the index
+    # outlived the build's other results.
+    notes = [f"d{i:02}/a.md" for i in range(40)]
+    index = build("/ws", notes, {p: [("wiki", "a", None), ("md", "../d00/a", None)] for p in notes},
+                  physical_paths={})[0]
+    every = [("note", k) for k in range(len(notes))]
+    for k in range(len(notes)):
+        assert index.outgoing(k)[0] == ("unresolved", None, "a", None, "ambiguous", every)
+        assert index.outgoing(k)[1][4] == "resolved"
+        assert index.resolve("A", k) == ("unresolved", None, "A", None, "ambiguous", every)
+        assert index.backlinks(k) == ([(j, 1) for j in range(len(notes))] if k == 0 else [])
+    assert index.placeholders() == []
+
+
 @pytest.mark.parametrize("prefer, expected", [(True, "docs"), (False, "index")])
 def test_preferred_id_of_a_directory_owner(prefer, expected):
     index, rows, _ = build("/ws", NOTES, physical_paths={}, prefer_directory_ids=prefer)

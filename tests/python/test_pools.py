@@ -118,22 +118,38 @@ def test_failing_thread_start_is_a_runtime_error_and_nothing_stays():
     assert lines[1] == lines[3] == "1"   # started workers were stopped
 
 
-@pytest.mark.parametrize("call", ["parse_files", "changed_text_index"])
+@pytest.mark.parametrize("call", ["parse_files", "changed_text_index", "parse_text"])
 def test_lock_is_released_while_files_are_read(tmp_path, call):
-    # The file is a pipe that only another Python thread fills: the call can
-    # only finish if that thread runs meanwhile.
+    # With a switch interval far beyond the call, the calling thread gives the
+    # lock up only if the call releases it; the counting thread yields the
+    # lock after every step, so it counts during the call exactly then.
+    # parse_text holds the lock and shows that the count stays put.
     out = run_child(f"""
-        import os, threading
+        import os, sys, threading, time
         from quenbrix import _core
-        fifo = os.path.join({str(tmp_path)!r}, "pipe.md")
-        os.mkfifo(fifo)
-        def feed():
-            with open(fifo, "w") as f:
-                f.write("# fed\\n")
-        threading.Thread(target=feed).start()
-        if {call!r} == "parse_files":
-            print(_core.parse_files([fifo])[0][0].strip())
-        else:
-            print(_core.changed_text_index([fifo], ["# fed\\n"]))
+        text = "# Note\\n\\nSome [[link]] and #tag words\\n" * 300
+        paths = []
+        for i in range(100):
+            paths.append(os.path.join({str(tmp_path)!r}, f"{{i}}.md"))
+            with open(paths[-1], "w") as f:
+                f.write(text)
+        calls = {{"parse_files": lambda: _core.parse_files(paths),
+                 "changed_text_index": lambda: _core.changed_text_index(paths, [text] * len(paths)),
+                 "parse_text": lambda: [_core.parse_text(text) for _ in range(30)]}}
+        sys.setswitchinterval(1000)
+        counted, stop = 0, False
+        def count():
+            global counted
+            while not stop:
+                counted += 1
+                time.sleep(0)
+        counter = threading.Thread(target=count)
+        counter.start()
+        time.sleep(0.05)
+        before = counted
+        calls[{call!r}]()
+        print(counted - before)
+        stop = True
+        counter.join()
     """, {"RAYON_NUM_THREADS": "1"}, timeout=30)
-    assert out == ("# fed" if call == "parse_files" else "None")
+    assert (int(out) > 0) == (call != "parse_text")

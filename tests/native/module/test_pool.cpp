@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <pthread.h>
 #include <set>
 #include <stdexcept>
@@ -98,6 +101,40 @@ TEST(Pool, ExceptionReachesTheCallerAfterAllWorkEnded) {
                  std::runtime_error);
     // The pool still works afterwards.
     EXPECT_EQ(parallel_map<int>(*pool, 3, [](std::size_t i) { return int(i); }), (std::vector<int>{0, 1, 2}));
+}
+
+// A thread ended while it waits for its job (cancelled here; the interpreter
+// ends threads with pthread_exit) keeps waiting until the job has finished,
+// since the job and its result slot live on that thread's stack.
+TEST(Pool, ThreadEndedWhileWaitingLetsTheJobFinishFirst) {
+    struct Shared {
+        std::unique_ptr<ThreadPool> pool = make_pool("cancel", 1);
+        std::atomic<bool> started{false}, release{false}, finished{false};
+    } shared;
+    pthread_t waiter;
+    ASSERT_EQ(pthread_create(
+                  &waiter, nullptr,
+                  [](void* arg) -> void* {
+                      auto& s = *static_cast<Shared*>(arg);
+                      const int out = s.pool->install([&] {
+                          s.started = true;
+                          while (!s.release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                          s.finished = true;
+                          return 7;
+                      });
+                      return reinterpret_cast<void*>(static_cast<std::intptr_t>(out));
+                  },
+                  &shared),
+              0);
+    while (!shared.started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(pthread_cancel(waiter), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(pthread_tryjoin_np(waiter, nullptr), EBUSY);  // still waiting
+    shared.release = true;
+    void* result = nullptr;
+    ASSERT_EQ(pthread_join(waiter, &result), 0);
+    EXPECT_EQ(result, PTHREAD_CANCELED);
+    EXPECT_TRUE(shared.finished);
 }
 
 TEST(Pool, InstallFromOwnWorkerRunsInline) {

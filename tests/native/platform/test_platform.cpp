@@ -4,9 +4,15 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <pthread.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "platform/file_read.hpp"
 #include "platform/os_error.hpp"
@@ -104,9 +110,89 @@ TEST_F(Scratch, ReadsWholeFilesExactly) {
 
 TEST_F(Scratch, ReadFailuresGiveTheErrorNumber) {
     std::string out;
-    EXPECT_EQ(read_whole_file(path("missing"), out), ENOENT);
-    EXPECT_EQ(read_whole_file(dir_.string(), out), EISDIR);
-    EXPECT_EQ(read_whole_file(std::string("a\0b", 3), out), kPathHasNul);
+    bool equal = true;
+    for (const auto& [name, error] : std::vector<std::pair<std::string, int>>{
+             {path("missing"), ENOENT}, {dir_.string(), EISDIR}, {std::string("a\0b", 3), kPathHasNul}}) {
+        EXPECT_EQ(read_whole_file(name, out), error) << name;
+        EXPECT_EQ(compare_file(name, "", equal), error) << name;
+    }
+    EXPECT_EQ(read_error_text(ENOENT), "No such file or directory (os error 2)");
+    EXPECT_EQ(read_error_text(kPathHasNul), "file name contained an unexpected NUL byte");
+    EXPECT_EQ(read_error_text(kNotRegularFile), "not a regular file");
+}
+
+// A FIFO without a writer would block an open or read for ever, a device
+// like /dev/zero never ends, and a socket cannot be opened: none of them is
+// read, directly or through a symbolic link, and each fails at once.
+TEST_F(Scratch, OnlyRegularFilesAreRead) {
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", path("zero"));
+    fs::create_symlink(path("fifo"), path("fifo-link"));
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socket_path = path("socket");
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    for (const std::string name : {"fifo", "fifo-link", "zero", "socket"}) {
+        std::string out;
+        bool equal = true;
+        EXPECT_EQ(read_whole_file(path(name), out), kNotRegularFile) << name;
+        EXPECT_EQ(compare_file(path(name), "", equal), kNotRegularFile) << name;
+    }
+    ::close(sock);
+}
+
+struct CompareCase {
+    const char* name;
+    std::string file;
+    std::string expected;
+    bool equal;
+};
+
+class FileComparison : public Scratch, public ::testing::WithParamInterface<CompareCase> {};
+
+TEST_P(FileComparison, ComparesByteForByte) {
+    const CompareCase& c = GetParam();
+    write("f", c.file);
+    bool equal = !c.equal;
+    ASSERT_EQ(compare_file(path("f"), c.expected, equal), 0);
+    EXPECT_EQ(equal, c.equal);
+}
+
+const std::string kLong(200 * 1024 + 3, 'q');  // several read pieces
+
+INSTANTIATE_TEST_SUITE_P(
+    Platform, FileComparison,
+    ::testing::Values(CompareCase{"Same", "a\r\nb\n", "a\r\nb\n", true}, CompareCase{"BothEmpty", "", "", true},
+                      CompareCase{"FileLacksFinalNewline", "ab", "ab\n", false},
+                      CompareCase{"FileHasMore", "ab\n", "ab", false},
+                      CompareCase{"EmptyFile", "", "ab", false}, CompareCase{"EmptyText", "ab", "", false},
+                      CompareCase{"FirstByteDiffers", "xb", "ab", false},
+                      CompareCase{"LongSame", kLong, kLong, true},
+                      CompareCase{"LongLastByteDiffers", kLong.substr(0, kLong.size() - 1) + "r", kLong, false},
+                      CompareCase{"LongOneMore", kLong + "q", kLong, false},
+                      CompareCase{"LongOneLess", kLong.substr(1), kLong, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The comparison reads no more than the expected text and one byte: a
+// (sparse) file of 64 GiB against a short text is answered at once.
+TEST_F(Scratch, ComparisonStopsOneBytePastTheText) {
+    const int fd = ::open(path("huge").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t{64} << 30), 0);
+    ::close(fd);
+    bool equal = true;
+    ASSERT_EQ(compare_file(path("huge"), std::string(10, '\0'), equal), 0);
+    EXPECT_FALSE(equal);
+    // Files whose size the system reports as 0 are still read.
+    std::string status;
+    ASSERT_EQ(read_whole_file("/proc/self/stat", status), 0);
+    ASSERT_EQ(compare_file("/proc/self/stat", "", equal), 0);
+    EXPECT_FALSE(equal);
 }
 
 TEST_F(Scratch, RenameNeverReplaces) {

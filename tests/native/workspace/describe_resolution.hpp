@@ -22,7 +22,7 @@ inline std::string describe(const Resolution& r, const WorkspaceIndex& ix,
     if (auto* miss = std::get_if<MissingFragment>(&r)) return "missing-fragment " + ix.notes.at(miss->note).path;
     if (auto* amb = std::get_if<Ambiguous>(&r)) {
         std::string out = "ambiguous";
-        for (const TargetRef& t : amb->candidates) out += (out.size() > 9 ? ", " : " ") + ref(t);
+        for (std::size_t i = 0; i < amb->size(); ++i) out += (out.size() > 9 ? ", " : " ") + ref((*amb)[i]);
         return out;
     }
     return "unresolved";

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "workspace/index_build.hpp"
@@ -215,6 +216,32 @@ TEST(LinkPass, InvalidKindIsReportedForTheFirstNoteByIdWithItsInputPosition) {
     const BuildResult result = build_index_core(std::move(in));
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "invalid link kind MD at note input 1 link 1");
+}
+
+// Every link to one ambiguous group views that group's members in the index:
+// n links to a group of n notes hold n views, not n * n indices. The views
+// survive moving the index, as into its Python object.
+TEST(LinkPass, LinksToOneAmbiguousGroupShareItsMembers) {
+    constexpr std::size_t kNotes = 50;
+    std::vector<NoteSpec> notes;
+    for (std::size_t i = 0; i < kNotes; ++i) {
+        notes.push_back({"d" + std::to_string(i) + "/a.md", {}, {}, {link("wiki", "a"), link("wiki", "A")}});
+    }
+    BuildOutput out = build(inputs(std::move(notes)));
+    const WorkspaceIndex ix = std::move(out.workspace_index);
+    const CandidateGroup& exact = ix.notes_by_suffix.at("a");
+    const CandidateGroup& lower = ix.notes_by_suffix_lower.at("a");
+    ASSERT_EQ(exact.size(), kNotes);
+    for (const std::vector<OutgoingLink>& links : ix.outgoing) {
+        ASSERT_EQ(links.size(), 2u);
+        const auto* by_exact = std::get_if<Ambiguous>(&links[0].resolution);
+        const auto* by_lower = std::get_if<Ambiguous>(&links[1].resolution);
+        ASSERT_TRUE(by_exact && by_lower);
+        EXPECT_EQ(by_exact->members.data(), exact.data());
+        EXPECT_EQ(by_lower->members.data(), lower.data());
+        EXPECT_EQ(by_exact->size(), kNotes);
+        EXPECT_EQ((*by_lower)[kNotes - 1], (TargetRef{TargetKind::Note, kNotes - 1}));
+    }
 }
 
 struct PreferredCase {

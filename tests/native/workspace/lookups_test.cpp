@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -99,16 +100,19 @@ protected:
     Resolution note(std::string_view path) const { return Resolved{{TargetKind::Note, ix_of(path)}}; }
     Resolution missing(std::string_view path) const { return MissingFragment{ix_of(path)}; }
     Resolution notes(std::vector<std::string_view> paths) const {
-        Ambiguous a;
-        for (auto p : paths) a.candidates.push_back({TargetKind::Note, ix_of(p)});
-        return a;
+        std::vector<std::uint64_t> members;
+        for (auto p : paths) members.push_back(ix_of(p));
+        return expected_ambiguity(TargetKind::Note, std::move(members));
     }
     static Resolution attachment(std::uint64_t a) { return Resolved{{TargetKind::Attachment, a}}; }
-    static Resolution attachments(std::vector<std::uint64_t> as) {
-        Ambiguous a;
-        for (auto i : as) a.candidates.push_back({TargetKind::Attachment, i});
-        return a;
+    Resolution attachments(std::vector<std::uint64_t> as) const {
+        return expected_ambiguity(TargetKind::Attachment, std::move(as));
     }
+    // An Ambiguous views its members: the expected ones live as long as the test.
+    Resolution expected_ambiguity(TargetKind kind, std::vector<std::uint64_t> members) const {
+        return Ambiguous{kind, expected_members_.emplace_back(std::move(members))};
+    }
+    mutable std::deque<std::vector<std::uint64_t>> expected_members_;
     NoteIx ix_of(std::string_view path) const { return ix().note_by_path.at(std::string(path)); }
 
     BuildOutput out_;

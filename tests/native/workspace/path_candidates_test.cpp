@@ -78,7 +78,21 @@ TEST(NormalizeRelativePath, Table) {
         EXPECT_EQ(normalize_relative_path(path), expected) << path;
         if (expected) {
             EXPECT_EQ(to_posix_path(*expected), *expected) << path;
+            EXPECT_TRUE(is_normalized_relative_path(*expected)) << path;
         }
+    }
+}
+
+// The paths a snapshot may name: exactly those that normalise to themselves.
+TEST(IsNormalizedRelativePath, Table) {
+    for (const char* path : {"", "a", "a/b", "a.md", ".a", "..a", "a..", "...", "a b/c d", "a\\..", "é/ü"}) {
+        EXPECT_TRUE(is_normalized_relative_path(path)) << path;
+        EXPECT_EQ(normalize_relative_path(path), std::string(path)) << path;
+    }
+    for (const char* path : {"/", "/a", "//a", "a/", "a//b", ".", "..", "./a", "a/.", "a/./b", "../a", "a/..",
+                             "a/../b", "../../../etc/passwd", "/etc/shadow"}) {
+        EXPECT_FALSE(is_normalized_relative_path(path)) << path;
+        EXPECT_NE(normalize_relative_path(path), std::string(path)) << path;
     }
 }
 

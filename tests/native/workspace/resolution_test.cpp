@@ -65,16 +65,17 @@ TEST(ResolutionRecord, EveryVariant) {
     EXPECT_EQ(missing.status, "missing-fragment");
     EXPECT_TRUE(missing.candidates.empty());
 
-    ResolutionRecord amb = make_resolution_record(
-        Ambiguous{{{TargetKind::Note, 1}, {TargetKind::Note, 4}}}, "plan", std::nullopt);
+    const std::uint64_t notes[] = {1, 4};
+    ResolutionRecord amb = make_resolution_record(Ambiguous{TargetKind::Note, notes}, "plan", std::nullopt);
     EXPECT_EQ(amb.kind, "unresolved");
     EXPECT_FALSE(amb.index.has_value());
     EXPECT_EQ(amb.status, "ambiguous");
     using Pairs = std::vector<std::pair<std::string_view, std::uint64_t>>;
     EXPECT_EQ(amb.candidates, (Pairs{{"note", 1}, {"note", 4}}));
 
-    ResolutionRecord amb_att = make_resolution_record(
-        Ambiguous{{{TargetKind::Attachment, 5}, {TargetKind::Attachment, 0}}}, "x.png", std::nullopt);
+    const std::uint64_t attachments[] = {5, 0};
+    ResolutionRecord amb_att =
+        make_resolution_record(Ambiguous{TargetKind::Attachment, attachments}, "x.png", std::nullopt);
     EXPECT_EQ(amb_att.candidates, (Pairs{{"attachment", 5}, {"attachment", 0}}));
 }
 
