@@ -11,6 +11,8 @@ namespace {
 
 bool can_contain(Kind parent, Kind child) {
   if (parent == Kind::List) return child == Kind::Item;
+  // A footnote definition closes the one it would otherwise sit in.
+  if (parent == Kind::FootnoteDefinition && child == Kind::FootnoteDefinition) return false;
   if (is_container(parent)) return child != Kind::Item;
   return false;
 }
@@ -28,7 +30,6 @@ class BlockParser {
     doc_.blocks[0].start = 0;
     tip_ = 0;
     std::size_t pos = 0;
-    if (doc_.options.yaml_metadata) pos = metadata_block();
     while (pos < n_) {
       ls_ = pos;
       line_at(pos, le_, lnext_);
@@ -58,50 +59,63 @@ class BlockParser {
     next = after;
   }
 
-  // A YAML-style block: "---" alone on the first line, a non-blank line
-  // after it, and a closing "---" or "..." line. Returns where the block
-  // parse starts.
-  std::size_t metadata_block() {
-    auto trimmed = [&](std::size_t s, std::size_t e) {
-      while (e > s && is_space_or_tab(src_[e - 1])) --e;
-      return src_.substr(s, e - s);
+  // A YAML-style block at the start of a top-level block: "---" in the
+  // first column with nothing but white space after it, a first line that is
+  // neither blank nor a closing line, and a later line that is exactly "---"
+  // or "..." followed by spaces only. Lines here end at "\n" alone. Returns
+  // the offset after the closing line, or 0 when the line opens no block.
+  std::size_t metadata_block(std::size_t ls) {
+    auto line_end = [&](std::size_t p) {
+      const void* nl = std::memchr(src_.data() + p, '\n', n_ - p);
+      return nl ? std::size_t(static_cast<const char*>(nl) - src_.data()) : n_;
     };
-    std::size_t e, next;
-    line_at(0, e, next);
-    if (trimmed(0, e) != "---" || next >= n_) return 0;
-    std::size_t first = next;
-    line_at(first, e, next);
-    if (trimmed(first, e).find_first_not_of(" \t") == std::string_view::npos) return 0;
-    std::size_t pos = first;
-    std::size_t lines = 1;
-    while (pos < n_) {
-      line_at(pos, e, next);
-      std::string_view t = trimmed(pos, e);
-      if (pos != first && (t == "---" || t == "...")) {
-        Block b;
-        b.kind = Kind::MetadataBlock;
-        b.open = false;
-        b.parent = 0;
-        b.start = 0;
-        b.end = next;
-        b.seg_begin = std::uint32_t(doc_.segs.size());
-        for (std::size_t q = first; q < pos;) {
-          std::size_t qe, qn;
-          line_at(q, qe, qn);
-          doc_.segs.push_back(Segment{q, qe, qn, 0});
-          q = qn;
-        }
-        b.seg_end = std::uint32_t(doc_.segs.size());
-        doc_.blocks.push_back(b);
-        blk(0).first_child = blk(0).last_child = 1;
-        line_no_ = lines + 1;
-        prev_line_end_ = next;
-        return next;
-      }
-      ++lines;
-      pos = next;
+    // "---" or "..." (exactly three), then spaces, then a line ending or the
+    // end of the text.
+    auto closing = [&](std::size_t p) {
+      char c = p < n_ ? src_[p] : 0;
+      if (c != '-' && c != '.') return false;
+      std::size_t q = p;
+      while (q < n_ && src_[q] == c) ++q;
+      if (q - p != 3) return false;
+      while (q < n_ && src_[q] == ' ') ++q;
+      return q == n_ || src_[q] == '\n' || src_[q] == '\r';
+    };
+    if (ls + 3 > n_ || src_.compare(ls, 3, "---") != 0) return 0;
+    std::size_t e = line_end(ls);
+    for (std::size_t q = ls + 3; q < e; ++q) {
+      char c = src_[q];
+      if (c != ' ' && c != '\t' && c != '\f' && c != '\r') return 0;
     }
-    return 0;
+    if (e >= n_) return 0;
+    std::size_t first = e + 1;
+    if (closing(first)) return 0;
+    std::size_t q = first;
+    while (q < n_ && (is_space_or_tab(src_[q]) || src_[q] == '\v' || src_[q] == '\f')) ++q;
+    if (q == n_ || src_[q] == '\n' || src_[q] == '\r') return 0;
+    std::size_t pos = first;
+    while (!closing(pos)) {
+      e = line_end(pos);
+      if (e >= n_) return 0;
+      pos = e + 1;
+    }
+    close_unmatched_blocks();
+    std::uint32_t b = add_child(Kind::MetadataBlock, ls);
+    for (std::size_t l = first; l < pos;) {
+      std::size_t le, ln;
+      line_at(l, le, ln);
+      doc_.segs.push_back(Segment{l, le, ln, 0});
+      l = ln;
+      ++line_no_;
+    }
+    std::size_t ce, next;
+    line_at(pos, ce, next);
+    Block& mb = blk(b);
+    mb.seg_end = std::uint32_t(doc_.segs.size());
+    mb.open = false;
+    mb.end = next;
+    tip_ = 0;
+    ++line_no_;
+    return next;
   }
 
   void find_next_nonspace() {
@@ -576,19 +590,47 @@ class BlockParser {
     return 2;
   }
 
+  // "[^label]:" opens a footnote definition, also in the middle of a
+  // paragraph. The label may hold spaces and tabs but no line break and no
+  // unescaped bracket, and must not be blank. The white space after the
+  // colon belongs to the marker, so the definition's first line never reads
+  // as indented code.
   int start_footnote_definition() {
     if (!doc_.options.footnotes || indented_ || peek(next_nonspace_) != '[' || peek(next_nonspace_ + 1) != '^')
       return 0;
-    if (blk(tip_).kind == Kind::Paragraph) return 0;
     std::size_t at = next_nonspace_;
     std::size_t j = at + 2;
-    while (j < le_ && src_[j] != ']' && src_[j] != '[' && !is_space_or_tab(src_[j])) {
-      j += (src_[j] == '\\' && j + 1 < le_) ? 2 : 1;
+    std::size_t weight = 0;  // bounds the label's length the way link labels are bounded
+    bool blank = true;
+    for (;;) {
+      if (j >= le_ || weight >= 1000) return 0;
+      char c = src_[j];
+      if (c == ']') break;
+      if (c == '[') return 0;
+      if (c == '\\' && j + 1 < le_ && is_ascii_punct(src_[j + 1])) {
+        j += 2;
+        weight += 2;
+        blank = false;
+      } else if (c == ' ' || c == '\t' || c == '\v' || c == '\f') {
+        std::size_t ws = j;
+        std::size_t cost = 0;
+        while (j < le_ && (src_[j] == ' ' || src_[j] == '\t' || src_[j] == '\v' || src_[j] == '\f')) {
+          cost += src_[j] == ' ' ? 1 : 2;
+          ++j;
+        }
+        weight += cost > 1 ? j - ws : 1;
+      } else {
+        if (static_cast<unsigned char>(c) >= 0x80) ++weight;
+        blank = false;
+        ++j;
+      }
     }
-    if (j >= le_ || src_[j] != ']' || j == at + 2 || j + 1 >= le_ || src_[j + 1] != ':') return 0;
+    if (blank || j + 1 >= le_ || src_[j + 1] != ':') return 0;
     std::string_view label = src_.substr(at + 2, j - at - 2);
     advance_next_nonspace();
     advance_offset(j + 2 - at, false);
+    while (offset_ < le_ && (is_space_or_tab(src_[offset_]) || src_[offset_] == '\v' || src_[offset_] == '\f'))
+      advance_offset(1, false);
     close_unmatched_blocks();
     std::uint32_t b = add_child(Kind::FootnoteDefinition, at);
     blk(b).label = label;
@@ -716,6 +758,12 @@ class BlockParser {
     all_closed_ = container == oldtip_;
     last_matched_container_ = container;
     Kind ck = blk(container).kind;
+    if ((ck == Kind::Document || ck == Kind::List) && src_[ls_] == '-' && doc_.options.yaml_metadata) {
+      if (std::size_t after = metadata_block(ls_)) {
+        lnext_ = after;
+        return;
+      }
+    }
     bool matched_leaf = ck != Kind::Paragraph && ck != Kind::Table && accepts_lines(ck);
     while (!matched_leaf) {
       find_next_nonspace();
