@@ -118,6 +118,13 @@ class BlockParser {
     return next;
   }
 
+  // Whether the line holds nothing but spaces, tabs, form feeds and
+  // vertical tabs from `i` on.
+  bool blank_rest(std::size_t i) const {
+    while (i < le_ && (is_space_or_tab(src_[i]) || src_[i] == '\v' || src_[i] == '\f')) ++i;
+    return i >= le_;
+  }
+
   void find_next_nonspace() {
     std::size_t i = offset_;
     std::size_t cols = column_;
@@ -373,7 +380,10 @@ class BlockParser {
         else return 0;
         return 1;
       case Kind::HtmlBlock:
-        return (blank_ && (b.html_type == 6 || b.html_type == 7)) ? 0 : 1;
+        // Kinds 6 and 7 end at a blank line, form feeds and vertical tabs
+        // counting as blanks.
+        if (b.html_type != 6 && b.html_type != 7) return 1;
+        return blank_ || blank_rest(next_nonspace_) ? 0 : 1;
       case Kind::Paragraph:
       case Kind::Table:
         return blank_ ? 0 : 1;
@@ -797,9 +807,13 @@ class BlockParser {
     if (accepts_lines(t)) {
       add_line();
       Block& cb = blk(container);
-      if (t == Kind::HtmlBlock && cb.html_type >= 1 && cb.html_type <= 5 &&
-          html_block_end(src_.substr(offset_, le_ - offset_), cb.html_type)) {
-        finalize(container, lnext_);
+      if (t == Kind::HtmlBlock && cb.html_type >= 1 && cb.html_type <= 5) {
+        const Segment& first = doc_.segs[cb.seg_begin];
+        std::size_t lt = first.start;
+        while (lt < first.end && is_space_or_tab(src_[lt])) ++lt;
+        if (html_block_end(src_.substr(offset_, le_ - offset_), cb.html_type,
+                           src_.substr(lt, first.end - lt)))
+          finalize(container, lnext_);
       }
     } else if (offset_ < le_ && !blank_) {
       add_child(Kind::Paragraph, offset_);

@@ -158,7 +158,9 @@ struct HtmlMemo {
 std::size_t scan_inline_html(std::string_view whole, std::size_t p, HtmlMemo& memo);
 // The HTML block kind (1..7) that a line starting with '<' opens, or 0.
 int html_block_start(std::string_view line, bool can_be_type7);
-bool html_block_end(std::string_view line, int type);
+// Whether `line` ends a block of kind 1..5; `opener` is the block's first
+// line from its "<" (a kind 1 block ends only at its own closing tag).
+bool html_block_end(std::string_view line, int type, std::string_view opener);
 
 // Link reference definition at the start of s: returns the bytes consumed
 // (ending at a line end) or 0.
