@@ -385,8 +385,11 @@ class BlockParser {
         if (b.html_type != 6 && b.html_type != 7) return 1;
         return blank_ || blank_rest(next_nonspace_) ? 0 : 1;
       case Kind::Paragraph:
-      case Kind::Table:
         return blank_ ? 0 : 1;
+      case Kind::Table:
+        // A row of no cells (a lone pipe) ends the table.
+        if (blank_ || (peek(next_nonspace_) == '|' && blank_rest(next_nonspace_ + 1))) return 0;
+        return 1;
       default:
         return 0;
     }
@@ -462,7 +465,7 @@ class BlockParser {
 
   int start_html_block(std::uint32_t container) {
     if (indented_ || peek(next_nonspace_) != '<') return 0;
-    bool can7 = blk(container).kind != Kind::Paragraph &&
+    bool can7 = blk(container).kind != Kind::Paragraph && blk(container).kind != Kind::Table &&
                 !(!all_closed_ && !blank_ && blk(tip_).kind == Kind::Paragraph);
     int type = html_block_start(src_.substr(next_nonspace_, le_ - next_nonspace_), can7);
     if (!type) return 0;
@@ -649,53 +652,158 @@ class BlockParser {
     return 1;
   }
 
+  // Columns of the table delimiter row at src_[j, le_): an optional pipe,
+  // then cells of colons and hyphens between pipes, spaces allowed; at least
+  // one pipe and one hyphen, and a hyphen in every cell a pipe closes.
+  bool scan_delimiter_row(std::size_t j, std::size_t e, std::vector<Alignment>& aligns) const {
+    aligns.clear();
+    if (j >= e) return false;
+    bool pipe = false, hyphen = false, hyphen_in_col = false, start_col = true;
+    Alignment col = Alignment::None;
+    if (src_[j] == '|') {
+      pipe = true;
+      ++j;
+    }
+    for (; j < e; ++j) {
+      char c = src_[j];
+      if (c == ' ') continue;
+      if (c == ':') {
+        if (start_col && col == Alignment::None) col = Alignment::Left;
+        else if (!start_col && col == Alignment::Left) col = Alignment::Center;
+        else if (!start_col && col == Alignment::None) col = Alignment::Right;
+        start_col = false;
+      } else if (c == '-') {
+        start_col = false;
+        hyphen = hyphen_in_col = true;
+      } else if (c == '|') {
+        if (!hyphen_in_col) return false;
+        aligns.push_back(col);
+        col = Alignment::None;
+        start_col = true;
+        pipe = true;
+        hyphen_in_col = false;
+      } else {
+        return false;
+      }
+    }
+    if (!start_col) aligns.push_back(col);
+    return pipe && hyphen;
+  }
+
+  // Columns of a table header line src_[s, e): one more than the pipes not
+  // preceded by a backslash, less a leading pipe and a pipe that only white
+  // space follows. 0 when the line holds no such pipe.
+  std::size_t header_columns(std::size_t s, std::size_t e) const {
+    std::size_t pipes = 0, last = 0;
+    for (std::size_t i = s; i < e; ++i) {
+      if (src_[i] == '|' && !(i > 0 && src_[i - 1] == '\\')) {
+        ++pipes;
+        last = i;
+      }
+    }
+    if (pipes == 0) return 0;
+    std::size_t k = s;
+    while (k < e && (is_space_or_tab(src_[k]) || src_[k] == '\v' || src_[k] == '\f')) ++k;
+    if (k < e && src_[k] == '|') --pipes;
+    k = last + 1;
+    while (k < e && (is_space_or_tab(src_[k]) || src_[k] == '\v' || src_[k] == '\f')) ++k;
+    return k < e ? pipes + 1 : pipes;
+  }
+
+  // Where the content of the line at `pos` starts when it continues every
+  // open container above block `leaf`, or npos when it does not.
+  std::size_t continued_content(std::size_t pos, std::uint32_t leaf) {
+    std::size_t e, next;
+    line_at(pos, e, next);
+    chain_.clear();
+    for (std::uint32_t k = blk(leaf).parent; k != kNone && k != 0; k = blk(k).parent) chain_.push_back(k);
+    std::size_t i = pos, col = 0, rem = 0;
+    // Consumes up to n columns of blanks; true when all n were there.
+    auto spaces = [&](std::size_t n) {
+      std::size_t used = rem < n ? rem : n;
+      rem -= used;
+      n -= used;
+      while (n > 0 && i < e) {
+        if (src_[i] == ' ') {
+          ++i;
+          ++col;
+          --n;
+        } else if (src_[i] == '\t') {
+          std::size_t w = 4 - (col % 4);
+          ++i;
+          col += w;
+          if (w > n) {
+            rem = w - n;
+            n = 0;
+          } else {
+            n -= w;
+          }
+        } else {
+          break;
+        }
+      }
+      return n == 0;
+    };
+    for (std::size_t c = chain_.size(); c-- > 0;) {
+      const Block& b = blk(chain_[c]);
+      std::size_t si = i, scol = col, srem = rem;
+      bool ok = true;
+      if (b.kind == Kind::BlockQuote) {
+        spaces(3);
+        if (i < e && src_[i] == '>') {
+          ++i;
+          ++col;
+          rem = 0;
+          spaces(1);
+        } else {
+          ok = false;
+        }
+      } else if (b.kind == Kind::Item || b.kind == Kind::FootnoteDefinition) {
+        std::size_t need = b.kind == Kind::Item ? b.marker_offset + b.padding : 4;
+        ok = spaces(need) || i >= e;
+      }
+      if (!ok) {
+        i = si;
+        col = scol;
+        rem = srem;
+        return std::string_view::npos;
+      }
+    }
+    return i;
+  }
+
+  // A header line that starts with a pipe interrupts a paragraph when the
+  // next line is a delimiter row of as many columns: the paragraph ends and
+  // the line starts a new one, which the delimiter row turns into a table.
+  int start_table_interrupt(std::uint32_t container) {
+    if (!doc_.options.tables || indented_ || peek(next_nonspace_) != '|') return 0;
+    if (blk(container).kind != Kind::Paragraph || lnext_ >= n_) return 0;
+    std::size_t d = continued_content(lnext_, container);
+    if (d == std::string_view::npos) return 0;
+    std::size_t de, dn;
+    line_at(lnext_, de, dn);
+    std::size_t cols = 0;
+    while (d < de && is_space_or_tab(src_[d]) && cols < 4) cols += src_[d++] == '\t' ? 4 : 1;
+    if (cols > 3 || !scan_delimiter_row(d, de, aligns_)) return 0;
+    if (header_columns(next_nonspace_, le_) != aligns_.size()) return 0;
+    close_unmatched_blocks();
+    finalize(container, prev_line_end_);
+    advance_next_nonspace();
+    add_child(Kind::Paragraph, offset_);
+    add_line();
+    line_used_ = true;
+    return 2;
+  }
+
   int start_table(std::uint32_t container) {
     if (!doc_.options.tables || indented_) return 0;
     Block& p = blk(container);
     if (p.kind != Kind::Paragraph || p.seg_end - p.seg_begin != 1) return 0;
     char c = peek(next_nonspace_);
     if (c != '|' && c != ':' && c != '-') return 0;
-    // Delimiter row: cells of the form :?-+:? separated by pipes.
-    std::size_t j = next_nonspace_;
-    bool pipe = false;
-    aligns_.clear();
-    if (src_[j] == '|') {
-      pipe = true;
-      ++j;
-    }
-    for (;;) {
-      while (j < le_ && is_space_or_tab(src_[j])) ++j;
-      if (j >= le_) break;
-      bool left = false, right = false;
-      if (src_[j] == ':') {
-        left = true;
-        ++j;
-      }
-      std::size_t dashes = 0;
-      while (j < le_ && src_[j] == '-') {
-        ++j;
-        ++dashes;
-      }
-      if (dashes == 0) return 0;
-      if (j < le_ && src_[j] == ':') {
-        right = true;
-        ++j;
-      }
-      while (j < le_ && is_space_or_tab(src_[j])) ++j;
-      aligns_.push_back(left && right ? Alignment::Center
-                        : left        ? Alignment::Left
-                        : right       ? Alignment::Right
-                                      : Alignment::None);
-      if (j >= le_) break;
-      if (src_[j] != '|') return 0;
-      pipe = true;
-      ++j;
-    }
+    if (!scan_delimiter_row(next_nonspace_, le_, aligns_)) return 0;
     const Segment& head = doc_.segs[p.seg_begin];
-    if (!pipe && std::memchr(src_.data() + head.start, '|', head.end - head.start) == nullptr) return 0;
-    cells_.clear();
-    split_table_row(src_, head.start, head.end, cells_);
-    if (cells_.size() != aligns_.size()) return 0;
+    if (header_columns(head.start, head.end) != aligns_.size()) return 0;
     close_unmatched_blocks();
     Block& t = blk(container);
     t.kind = Kind::Table;
@@ -715,6 +823,7 @@ class BlockParser {
     if ((r = start_html_block(container))) return r;
     if ((r = start_setext_heading(container))) return r;
     if ((r = start_table(container))) return r;
+    if ((r = start_table_interrupt(container))) return r;
     if ((r = start_thematic_break())) return r;
     if ((r = start_footnote_definition())) return r;
     if ((r = start_list_item(container))) return r;
@@ -835,17 +944,20 @@ class BlockParser {
   std::string scratch_;
   std::vector<std::size_t> starts_;
   std::vector<Alignment> aligns_;
-  std::vector<std::pair<std::size_t, std::size_t>> cells_;
+  std::vector<std::uint32_t> chain_;
 };
 
 }  // namespace
 
 void split_table_row(std::string_view src, std::size_t s, std::size_t e,
                      std::vector<std::pair<std::size_t, std::size_t>>& cells) {
+  // A pipe right after a backslash never separates cells, however many
+  // backslashes stand before it.
+  auto separates = [&](std::size_t i) { return src[i] == '|' && !(i > s && src[i - 1] == '\\'); };
   while (s < e && is_space_or_tab(src[s])) ++s;
   while (e > s && is_space_or_tab(src[e - 1])) --e;
   if (s < e && src[s] == '|') ++s;
-  if (e > s && src[e - 1] == '|' && !(e - 1 > s && src[e - 2] == '\\')) --e;
+  if (e > s && separates(e - 1)) --e;
   std::size_t cell = s;
   auto push = [&](std::size_t a, std::size_t b) {
     while (a < b && is_space_or_tab(src[a])) ++a;
@@ -853,11 +965,7 @@ void split_table_row(std::string_view src, std::size_t s, std::size_t e,
     cells.emplace_back(a, b);
   };
   for (std::size_t i = s; i < e; ++i) {
-    if (src[i] == '\\' && i + 1 < e) {
-      ++i;
-      continue;
-    }
-    if (src[i] == '|') {
+    if (separates(i)) {
       push(cell, i);
       cell = i + 1;
     }
