@@ -122,7 +122,16 @@ struct Checker {
     return out;
   }
 
-  bool differs(const std::string& text) { return !differences(text).empty(); }
+  // Texts the reference fails on count as equal; `skipped` counts them.
+  bool differs(const std::string& text) {
+    const std::size_t failures = reference.failures();
+    const bool d = !differences(text).empty();
+    if (reference.failures() == failures) return d;
+    ++skipped;
+    return false;
+  }
+
+  std::size_t skipped = 0;
 
   // A smaller text that still differs: whole lines first, then characters.
   std::string shrink(std::string text) {
@@ -157,6 +166,7 @@ struct Checker {
 struct Report {
   std::mutex mu;
   std::size_t differing = 0;
+  std::size_t skipped = 0;  // texts the reference failed on
   std::set<std::string> shown;
   std::size_t show = 20;
   bool shrink = true;
@@ -171,7 +181,11 @@ void check_many(const std::string& bin, std::size_t threads, std::size_t count,
       Checker checker(bin);
       for (;;) {
         const std::size_t i = next.fetch_add(1);
-        if (i >= count) return;
+        if (i >= count) {
+          std::lock_guard<std::mutex> lock(report.mu);
+          report.skipped += checker.skipped;
+          return;
+        }
         const std::string text = input(i);
         if (!checker.differs(text)) continue;
         bool want;
@@ -266,6 +280,8 @@ int main(int argc, char** argv) {
   } else {
     return usage();
   }
-  std::cout << mode << ": " << count << " inputs, " << report.differing << " with different facts\n";
+  std::cout << mode << ": " << count << " inputs, " << report.differing << " with different facts";
+  if (report.skipped) std::cout << ", " << report.skipped << " the reference failed on";
+  std::cout << "\n";
   return report.differing == 0 ? 0 : 1;
 }

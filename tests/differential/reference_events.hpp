@@ -39,7 +39,16 @@ class ReferenceParser {
   // An event source for the walk over the events of `text`.
   std::unique_ptr<parser::EventSource> source(std::string_view text);
 
+  // How many texts the reference failed on (it died and was started again;
+  // their events are empty).
+  std::size_t failures() const { return failures_; }
+
  private:
+  void start();
+  void stop();
+
+  std::string binary_;
+  std::size_t failures_ = 0;
   int pid_ = -1;
   std::FILE* to_ = nullptr;
   std::FILE* from_ = nullptr;
