@@ -90,7 +90,7 @@ class BlockParser {
     std::size_t first = e + 1;
     if (closing(first)) return 0;
     std::size_t q = first;
-    while (q < n_ && (is_space_or_tab(src_[q]) || src_[q] == '\v' || src_[q] == '\f')) ++q;
+    while (q < n_ && is_blank_byte(src_[q])) ++q;
     if (q == n_ || src_[q] == '\n' || src_[q] == '\r') return 0;
     std::size_t pos = first;
     while (!closing(pos)) {
@@ -118,10 +118,30 @@ class BlockParser {
     return next;
   }
 
+  // Where the current line ends when only "\n" ends it (the end of its
+  // content, before a final "\r\n"): code and HTML blocks keep a lone "\r"
+  // inside their lines.
+  std::size_t newline_end() const {
+    if (le_ >= n_ || src_[le_] != '\r' || lnext_ != le_ + 1) return le_;
+    const void* nl = std::memchr(src_.data() + le_, '\n', n_ - le_);
+    if (!nl) return n_;
+    std::size_t e = std::size_t(static_cast<const char*>(nl) - src_.data());
+    return src_[e - 1] == '\r' && e - 1 > le_ ? e - 1 : e;
+  }
+
+  void extend_line_to_newline() {
+    std::size_t e = newline_end();
+    if (e == le_) return;
+    le_ = e;
+    lnext_ = e;
+    while (lnext_ < n_ && src_[lnext_] != '\n') ++lnext_;
+    if (lnext_ < n_) ++lnext_;
+  }
+
   // Whether the line holds nothing but spaces, tabs, form feeds and
   // vertical tabs from `i` on.
   bool blank_rest(std::size_t i) const {
-    while (i < le_ && (is_space_or_tab(src_[i]) || src_[i] == '\v' || src_[i] == '\f')) ++i;
+    while (i < le_ && is_blank_byte(src_[i])) ++i;
     return i >= le_;
   }
 
@@ -365,7 +385,7 @@ class BlockParser {
             std::size_t j = next_nonspace_;
             while (j < le_ && src_[j] == b.marker) ++j;
             std::size_t len = j - next_nonspace_;
-            while (j < le_ && is_space_or_tab(src_[j])) ++j;
+            while (j < le_ && src_[j] == ' ') ++j;
             if (len >= b.fence_len && j == le_) {
               finalize(i, lnext_);
               return 2;
@@ -414,22 +434,24 @@ class BlockParser {
     std::size_t j = at;
     while (j < le_ && src_[j] == '#' && j - at < 7) ++j;
     std::size_t level = j - at;
-    if (level > 6 || (j < le_ && !is_space_or_tab(src_[j]))) return 0;
+    if (level > 6 || (j < le_ && !is_blank_byte(src_[j]))) return 0;
     advance_next_nonspace();
     advance_offset(level, false);
     close_unmatched_blocks();
     std::uint32_t h = add_child(Kind::Heading, at);
+    // The text starts after any blanks; at its end only spaces are trimmed,
+    // and a closing run of "#" goes only when spaces stand before it.
     std::size_t cs = offset_, ce = le_;
-    while (cs < ce && is_space_or_tab(src_[cs])) ++cs;
-    while (ce > cs && is_space_or_tab(src_[ce - 1])) --ce;
+    while (cs < ce && is_blank_byte(src_[cs])) ++cs;
+    while (ce > cs && src_[ce - 1] == ' ') --ce;
     std::size_t k = ce;
     while (k > cs && src_[k - 1] == '#') --k;
     if (k < ce) {
       if (k == cs) {
         ce = cs;
-      } else if (is_space_or_tab(src_[k - 1])) {
+      } else if (src_[k - 1] == ' ') {
         ce = k;
-        while (ce > cs && is_space_or_tab(src_[ce - 1])) --ce;
+        while (ce > cs && src_[ce - 1] == ' ') --ce;
       }
     }
     Block& b = blk(h);
@@ -450,7 +472,7 @@ class BlockParser {
     while (j < le_ && src_[j] == c) ++j;
     std::size_t len = j - at;
     if (len < 3) return 0;
-    if (c == '`' && std::memchr(src_.data() + j, '`', le_ - j)) return 0;
+    if (c == '`' && std::memchr(src_.data() + j, '`', newline_end() - j)) return 0;
     close_unmatched_blocks();
     std::uint32_t b = add_child(Kind::CodeBlock, at);
     Block& cb = blk(b);
@@ -481,8 +503,7 @@ class BlockParser {
     if (c != '=' && c != '-') return 0;
     std::size_t j = next_nonspace_;
     while (j < le_ && src_[j] == c) ++j;
-    while (j < le_ && is_space_or_tab(src_[j])) ++j;
-    if (j != le_) return 0;
+    if (!blank_rest(j)) return 0;
     close_unmatched_blocks();
     if (!consume_link_defs(container)) return 0;
     Block& b = blk(container);
@@ -624,10 +645,10 @@ class BlockParser {
         j += 2;
         weight += 2;
         blank = false;
-      } else if (c == ' ' || c == '\t' || c == '\v' || c == '\f') {
+      } else if (is_blank_byte(c)) {
         std::size_t ws = j;
         std::size_t cost = 0;
-        while (j < le_ && (src_[j] == ' ' || src_[j] == '\t' || src_[j] == '\v' || src_[j] == '\f')) {
+        while (j < le_ && is_blank_byte(src_[j])) {
           cost += src_[j] == ' ' ? 1 : 2;
           ++j;
         }
@@ -642,7 +663,7 @@ class BlockParser {
     std::string_view label = src_.substr(at + 2, j - at - 2);
     advance_next_nonspace();
     advance_offset(j + 2 - at, false);
-    while (offset_ < le_ && (is_space_or_tab(src_[offset_]) || src_[offset_] == '\v' || src_[offset_] == '\f'))
+    while (offset_ < le_ && is_blank_byte(src_[offset_]))
       advance_offset(1, false);
     close_unmatched_blocks();
     std::uint32_t b = add_child(Kind::FootnoteDefinition, at);
@@ -703,10 +724,10 @@ class BlockParser {
     }
     if (pipes == 0) return 0;
     std::size_t k = s;
-    while (k < e && (is_space_or_tab(src_[k]) || src_[k] == '\v' || src_[k] == '\f')) ++k;
+    while (k < e && is_blank_byte(src_[k])) ++k;
     if (k < e && src_[k] == '|') --pipes;
     k = last + 1;
-    while (k < e && (is_space_or_tab(src_[k]) || src_[k] == '\v' || src_[k] == '\f')) ++k;
+    while (k < e && is_blank_byte(src_[k])) ++k;
     return k < e ? pipes + 1 : pipes;
   }
 
@@ -914,6 +935,7 @@ class BlockParser {
                                        (t == Kind::Item && c.first_child == kNone && c.start_line == line_no_));
     for (std::uint32_t k = container; k != kNone; k = blk(k).parent) blk(k).last_line_blank = last_line_blank;
     if (accepts_lines(t)) {
+      if (t == Kind::CodeBlock || t == Kind::HtmlBlock) extend_line_to_newline();
       add_line();
       Block& cb = blk(container);
       if (t == Kind::HtmlBlock && cb.html_type >= 1 && cb.html_type <= 5) {

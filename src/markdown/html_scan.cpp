@@ -135,7 +135,7 @@ std::string_view raw_text_end_tag(std::string_view line) {
 
 bool blank_rest(std::string_view line, std::size_t k) {
   for (; k < line.size(); ++k)
-    if (!(is_space_or_tab(line[k]) || line[k] == '\v' || line[k] == '\f')) return false;
+    if (!is_blank_byte(line[k])) return false;
   return true;
 }
 

@@ -176,6 +176,8 @@ std::size_t encode_utf8(std::uint32_t cp, char* out);
 std::uint32_t decode_utf8(std::string_view s, std::size_t pos, std::size_t* len);
 
 inline bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
+// Blanks within a line: space, tab, vertical tab and form feed.
+inline bool is_blank_byte(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 inline bool is_ascii_punct(char c) {
   return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
          (c >= 0x7B && c <= 0x7E);
