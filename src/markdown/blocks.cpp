@@ -59,12 +59,16 @@ class BlockParser {
     next = after;
   }
 
-  // A YAML-style block at the start of a top-level block: "---" in the
-  // first column with nothing but white space after it, a first line that is
-  // neither blank nor a closing line, and a later line that is exactly "---"
-  // or "..." followed by spaces only. Lines here end at "\n" alone. Returns
-  // the offset after the closing line, or 0 when the line opens no block.
-  std::size_t metadata_block(std::size_t ls) {
+  // A YAML-style metadata block: "---" where a block starts (not inside a
+  // paragraph), unindented, with nothing but white space after it on its
+  // line; a first line after it that is neither blank nor a closing line;
+  // and a later line of the text that starts with exactly "---" or "..."
+  // followed by spaces only. The block takes the lines up to that closing
+  // line, or up to the first line that does not continue its containers.
+  // Lines here end at "\n" alone.
+  int start_metadata_block(std::uint32_t container) {
+    if (!doc_.options.yaml_metadata || indented_ || indent_ != 0 || peek(next_nonspace_) != '-') return 0;
+    if (blk(container).kind == Kind::Paragraph) return 0;
     auto line_end = [&](std::size_t p) {
       const void* nl = std::memchr(src_.data() + p, '\n', n_ - p);
       return nl ? std::size_t(static_cast<const char*>(nl) - src_.data()) : n_;
@@ -80,9 +84,10 @@ class BlockParser {
       while (q < n_ && src_[q] == ' ') ++q;
       return q == n_ || src_[q] == '\n' || src_[q] == '\r';
     };
-    if (ls + 3 > n_ || src_.compare(ls, 3, "---") != 0) return 0;
-    std::size_t e = line_end(ls);
-    for (std::size_t q = ls + 3; q < e; ++q) {
+    std::size_t at = next_nonspace_;
+    if (at + 3 > n_ || src_.compare(at, 3, "---") != 0) return 0;
+    std::size_t e = line_end(at);
+    for (std::size_t q = at + 3; q < e; ++q) {
       char c = src_[q];
       if (c != ' ' && c != '\t' && c != '\f' && c != '\r') return 0;
     }
@@ -92,30 +97,37 @@ class BlockParser {
     std::size_t q = first;
     while (q < n_ && is_blank_byte(src_[q])) ++q;
     if (q == n_ || src_[q] == '\n' || src_[q] == '\r') return 0;
-    std::size_t pos = first;
-    while (!closing(pos)) {
+    for (std::size_t pos = first; !closing(pos);) {
       e = line_end(pos);
       if (e >= n_) return 0;
       pos = e + 1;
     }
     close_unmatched_blocks();
-    std::uint32_t b = add_child(Kind::MetadataBlock, ls);
-    for (std::size_t l = first; l < pos;) {
-      std::size_t le, ln;
-      line_at(l, le, ln);
-      doc_.segs.push_back(Segment{l, le, ln, 0});
-      l = ln;
+    std::uint32_t b = add_child(Kind::MetadataBlock, at);
+    std::size_t pos = first, end = first;
+    while (pos < n_) {
+      std::size_t content = continued_content(pos, b);
+      if (content == std::string_view::npos) break;
+      std::size_t le = line_end(pos);
+      std::size_t next = le < n_ ? le + 1 : n_;
       ++line_no_;
+      if (closing(pos)) {
+        std::size_t ce, cn;
+        line_at(pos, ce, cn);
+        end = cn;
+        break;
+      }
+      doc_.segs.push_back(Segment{content, le > content && src_[le - 1] == '\r' ? le - 1 : le, next, 0});
+      end = pos = next;
     }
-    std::size_t ce, next;
-    line_at(pos, ce, next);
     Block& mb = blk(b);
     mb.seg_end = std::uint32_t(doc_.segs.size());
     mb.open = false;
-    mb.end = next;
-    tip_ = 0;
-    ++line_no_;
-    return next;
+    mb.end = end;
+    tip_ = mb.parent;
+    lnext_ = end;
+    line_used_ = true;
+    return 2;
   }
 
   // Where the current line ends when only "\n" ends it (the end of its
@@ -845,6 +857,7 @@ class BlockParser {
     if ((r = start_setext_heading(container))) return r;
     if ((r = start_table(container))) return r;
     if ((r = start_table_interrupt(container))) return r;
+    if ((r = start_metadata_block(container))) return r;
     if ((r = start_thematic_break())) return r;
     if ((r = start_footnote_definition())) return r;
     if ((r = start_list_item(container))) return r;
@@ -898,12 +911,6 @@ class BlockParser {
     all_closed_ = container == oldtip_;
     last_matched_container_ = container;
     Kind ck = blk(container).kind;
-    if ((ck == Kind::Document || ck == Kind::List) && src_[ls_] == '-' && doc_.options.yaml_metadata) {
-      if (std::size_t after = metadata_block(ls_)) {
-        lnext_ = after;
-        return;
-      }
-    }
     bool matched_leaf = ck != Kind::Paragraph && ck != Kind::Table && accepts_lines(ck);
     while (!matched_leaf) {
       find_next_nonspace();
