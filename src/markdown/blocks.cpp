@@ -320,10 +320,13 @@ class BlockParser {
         return;
       case Kind::CodeBlock:
         if (!b.fenced) {
+          // Trailing blank lines are no part of the block; a line whose
+          // rest begins with a carriage return was read as blank.
           while (b.seg_end > b.seg_begin) {
             const Segment& s = doc_.segs[b.seg_end - 1];
-            std::string_view t = src_.substr(s.start, s.end - s.start);
-            if (t.find_first_not_of(' ') != std::string_view::npos) break;
+            std::size_t k = s.start;
+            while (k < s.end && is_blank_byte(src_[k])) ++k;
+            if (k < s.end && src_[k] != '\r') break;
             --b.seg_end;
           }
           b.end = b.seg_end > b.seg_begin ? doc_.segs[b.seg_end - 1].line_end : end;
@@ -368,6 +371,20 @@ class BlockParser {
           advance_offset(1, false);
           if (is_space_or_tab(peek(offset_))) advance_offset(1, true);
           return 1;
+        }
+        if (indented_) {
+          // A tab that starts within the first three columns may carry the
+          // marker past them: "\t>" continues the quote, and the columns the
+          // tab has left over stand for the space after the marker.
+          std::size_t j = offset_, col = column_;
+          while (j < le_ && col - column_ < 3 && is_space_or_tab(src_[j]))
+            col += src_[j++] == '\t' ? 4 - (col % 4) : 1;
+          if (j < le_ && src_[j] == '>' && col - column_ > 3) {
+            offset_ = j + 1;
+            column_ = col + 1;
+            partially_consumed_tab_ = false;
+            return 1;
+          }
         }
         return 0;
       case Kind::List:
@@ -419,12 +436,56 @@ class BlockParser {
       case Kind::Paragraph:
         return blank_ ? 0 : 1;
       case Kind::Table:
-        // A row of no cells (a lone pipe) ends the table.
+        // A row of no cells (a lone pipe) ends the table, and so does a line
+        // that would start another block however far it is indented.
         if (blank_ || (peek(next_nonspace_) == '|' && blank_rest(next_nonspace_ + 1))) return 0;
-        return 1;
+        return indented_ && starts_block_anywhere(next_nonspace_) ? 0 : 1;
       default:
         return 0;
     }
+  }
+
+  // Whether the line from `p` starts a thematic break, an ATX heading, a
+  // code fence, a block quote, a list item, an HTML block of kinds 1 to 6
+  // or a footnote definition, regardless of its indentation.
+  bool starts_block_anywhere(std::size_t p) const {
+    char c = src_[p];
+    std::string_view line = src_.substr(p, le_ - p);
+    if (c == '*' || c == '-' || c == '_') {
+      std::size_t count = 0, j = p;
+      for (; j < le_ && (src_[j] == c || is_space_or_tab(src_[j])); ++j) count += src_[j] == c;
+      if (j == le_ && count >= 3) return true;
+    }
+    if (c == '#') {
+      std::size_t j = p;
+      while (j < le_ && src_[j] == '#') ++j;
+      if (j - p <= 6 && (j == le_ || is_blank_byte(src_[j]))) return true;
+    }
+    if (c == '`' || c == '~') {
+      std::size_t j = p;
+      while (j < le_ && src_[j] == c) ++j;
+      if (j - p >= 3 && !(c == '`' && std::memchr(src_.data() + j, '`', le_ - j))) return true;
+    }
+    if (c == '>') return true;
+    if (c == '*' || c == '-' || c == '+') return p + 1 == le_ || is_space_or_tab(src_[p + 1]);
+    if (is_digit(c)) {
+      std::size_t j = p;
+      while (j < le_ && is_digit(src_[j]) && j - p < 10) ++j;
+      if (j - p <= 9 && j < le_ && (src_[j] == '.' || src_[j] == ')'))
+        return j + 1 == le_ || is_space_or_tab(src_[j + 1]);
+    }
+    if (c == '<') {
+      int kind = html_block_start(line, false);
+      return kind >= 1 && kind <= 6;
+    }
+    if (c == '[' && doc_.options.footnotes && p + 1 < le_ && src_[p + 1] == '^') {
+      std::size_t j = p + 2;
+      while (j < le_ && src_[j] != ']' && src_[j] != '[') j += (src_[j] == '\\' && j + 1 < le_) ? 2 : 1;
+      bool blank = true;
+      for (std::size_t k = p + 2; k < j && k < le_; ++k) blank = blank && is_blank_byte(src_[k]);
+      return j + 1 < le_ && src_[j] == ']' && src_[j + 1] == ':' && !blank;
+    }
+    return false;
   }
 
   // Block starts. Each returns 0 (no match), 1 (container opened) or
@@ -583,11 +644,7 @@ class BlockParser {
     }
     char after = peek(at + mlen);
     if (after != ' ' && after != '\t' && after != '\n') return 0;
-    if (ck == Kind::Paragraph) {
-      std::size_t j = at + mlen;
-      while (j < le_ && is_space_or_tab(src_[j])) ++j;
-      if (j >= le_) return 0;
-    }
+    if (ck == Kind::Paragraph && blank_rest(at + mlen)) return 0;
     std::size_t marker_offset = indent_;
     advance_next_nonspace();
     advance_offset(mlen, true);
@@ -596,7 +653,7 @@ class BlockParser {
     do {
       advance_offset(1, true);
     } while (column_ - spaces_start_col < 5 && is_space_or_tab(peek(offset_)));
-    bool blank_item = offset_ >= le_;
+    bool blank_item = blank_rest(offset_);
     std::size_t spaces_after = column_ - spaces_start_col;
     std::size_t padding;
     if (spaces_after >= 5 || spaces_after < 1 || blank_item) {
@@ -607,6 +664,20 @@ class BlockParser {
       if (is_space_or_tab(peek(offset_))) advance_offset(1, true);
     } else {
       padding = mlen + spaces_after;
+    }
+    // A task marker alone on the item's first line belongs to the item, which
+    // then starts like an empty one.
+    std::uint8_t task = 0;
+    std::size_t task_at = offset_;
+    if (!blank_item && doc_.options.tasklists && !partially_consumed_tab_) {
+      for (int k = 0; k < 3 && task_at < le_ && src_[task_at] == ' '; ++k) ++task_at;
+      std::size_t t = task_at;
+      if (t + 2 < le_ && src_[t] == '[' && src_[t + 2] == ']' &&
+          (is_blank_byte(src_[t + 1]) || src_[t + 1] == 'x' || src_[t + 1] == 'X') &&
+          (t + 3 < le_ ? is_blank_byte(src_[t + 3]) : le_ < n_) && blank_rest(t + 3)) {
+        task = src_[t + 1] == 'x' || src_[t + 1] == 'X' ? 2 : 1;
+        advance_offset(le_ - offset_, false);
+      }
     }
     close_unmatched_blocks();
     Block& t = blk(tip_);
@@ -624,12 +695,14 @@ class BlockParser {
     ib.start_number = start_number;
     ib.marker_offset = std::uint32_t(marker_offset);
     ib.padding = std::uint32_t(padding);
+    ib.task = task;
+    ib.task_at = task_at;
     return 1;
   }
 
-  int start_indented_code() {
+  int start_indented_code(std::uint32_t container) {
     Kind tk = blk(tip_).kind;
-    if (!indented_ || tk == Kind::Paragraph || tk == Kind::Table || blank_) return 0;
+    if (!indented_ || tk == Kind::Paragraph || blk(container).kind == Kind::Table || blank_) return 0;
     advance_offset(4, true);
     close_unmatched_blocks();
     add_child(Kind::CodeBlock, offset_);
@@ -677,6 +750,9 @@ class BlockParser {
     advance_offset(j + 2 - at, false);
     while (offset_ < le_ && is_blank_byte(src_[offset_]))
       advance_offset(1, false);
+    // What follows on the line is read as if the line began here: tab stops
+    // count from this column.
+    column_ = 0;
     close_unmatched_blocks();
     std::uint32_t b = add_child(Kind::FootnoteDefinition, at);
     blk(b).label = label;
@@ -861,7 +937,7 @@ class BlockParser {
     if ((r = start_thematic_break())) return r;
     if ((r = start_footnote_definition())) return r;
     if ((r = start_list_item(container))) return r;
-    if ((r = start_indented_code())) return r;
+    if ((r = start_indented_code(container))) return r;
     return 0;
   }
 
@@ -884,6 +960,9 @@ class BlockParser {
     if (b.kind == Kind::Paragraph || b.kind == Kind::Table) {
       pad = 0;
       while (s < e && is_space_or_tab(src_[s])) ++s;
+      // Link reference definitions took every line so far: the paragraph
+      // starts with this one.
+      if (b.seg_begin == b.seg_end) b.start = s;
     }
     doc_.segs.push_back(Segment{s, e, lnext_, pad});
     b.seg_end = std::uint32_t(doc_.segs.size());
@@ -953,7 +1032,7 @@ class BlockParser {
                            src_.substr(lt, first.end - lt)))
           finalize(container, lnext_);
       }
-    } else if (offset_ < le_ && !blank_) {
+    } else if (offset_ < le_ && !blank_ && !blank_rest(offset_)) {
       add_child(Kind::Paragraph, offset_);
       advance_next_nonspace();
       add_line();

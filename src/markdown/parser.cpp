@@ -109,7 +109,8 @@ struct Parser::Impl {
     bool task = false;
     bool checked = false;
     if (doc.options.tasklists && b.parent != kNone && doc.blocks[b.parent].kind == Kind::Item &&
-        doc.blocks[b.parent].first_child == idx && first.end - first.start >= 3) {
+        doc.blocks[b.parent].first_child == idx && !doc.blocks[b.parent].task &&
+        first.end - first.start >= 3) {
       std::string_view t = doc.src.substr(first.start, first.end - first.start);
       if (t[0] == '[' && t[2] == ']' && (t[1] == ' ' || t[1] == 'x' || t[1] == 'X') &&
           (t.size() == 3 || detail::is_space_or_tab(t[3]))) {
@@ -235,6 +236,14 @@ struct Parser::Impl {
     if (entering) {
       if (is_container(b.kind)) {
         if (cur != 0) buf.push_back(block_event(EventKind::Start, b));
+        if (b.task) {
+          Event m;
+          m.kind = EventKind::TaskListMarker;
+          m.start = b.task_at;
+          m.end = b.task_at + 3;
+          m.checked = b.task == 2;
+          buf.push_back(m);
+        }
         if (b.first_child != kNone) {
           cur = b.first_child;
         } else {
