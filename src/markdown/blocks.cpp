@@ -665,8 +665,10 @@ class BlockParser {
     } else {
       padding = mlen + spaces_after;
     }
-    // A task marker alone on the item's first line belongs to the item, which
-    // then starts like an empty one.
+    // A task marker at the start of the item's first line belongs to the
+    // item. Alone on the line it leaves the item to start like an empty one;
+    // otherwise the rest of the line is a paragraph whatever it holds, and
+    // the marker goes to that paragraph.
     std::uint8_t task = 0;
     std::size_t task_at = offset_;
     if (!blank_item && doc_.options.tasklists && !partially_consumed_tab_) {
@@ -674,9 +676,17 @@ class BlockParser {
       std::size_t t = task_at;
       if (t + 2 < le_ && src_[t] == '[' && src_[t + 2] == ']' &&
           (is_blank_byte(src_[t + 1]) || src_[t + 1] == 'x' || src_[t + 1] == 'X') &&
-          (t + 3 < le_ ? is_blank_byte(src_[t + 3]) : le_ < n_) && blank_rest(t + 3)) {
-        task = src_[t + 1] == 'x' || src_[t + 1] == 'X' ? 2 : 1;
-        advance_offset(le_ - offset_, false);
+          (t + 3 < le_ ? is_blank_byte(src_[t + 3]) : le_ < n_)) {
+        std::uint8_t kind = src_[t + 1] == 'x' || src_[t + 1] == 'X' ? 2 : 1;
+        if (blank_rest(t + 3)) {
+          task = kind;
+          advance_offset(le_ - offset_, false);
+        } else {
+          pending_task_ = kind;
+          pending_task_at_ = t;
+          advance_offset(t + 3 - offset_, false);
+          while (is_space_or_tab(peek(offset_))) advance_offset(1, false);
+        }
       }
     }
     close_unmatched_blocks();
@@ -960,6 +970,7 @@ class BlockParser {
     if (b.kind == Kind::Paragraph || b.kind == Kind::Table) {
       pad = 0;
       while (s < e && is_space_or_tab(src_[s])) ++s;
+      if (blank_rest(s)) s = e;  // form feeds and the like carry no text
       // Link reference definitions took every line so far: the paragraph
       // starts with this one.
       if (b.seg_begin == b.seg_end) b.start = s;
@@ -969,6 +980,7 @@ class BlockParser {
   }
 
   void incorporate_line() {
+    pending_task_ = 0;
     std::uint32_t container = 0;
     oldtip_ = tip_;
     offset_ = ls_;
@@ -993,6 +1005,10 @@ class BlockParser {
     bool matched_leaf = ck != Kind::Paragraph && ck != Kind::Table && accepts_lines(ck);
     while (!matched_leaf) {
       find_next_nonspace();
+      if (pending_task_) {
+        advance_next_nonspace();
+        break;
+      }
       if (!indented_ && !std::strchr("#`~*+_=<>0123456789-|:[", peek(next_nonspace_))) {
         advance_next_nonspace();
         break;
@@ -1033,7 +1049,10 @@ class BlockParser {
           finalize(container, lnext_);
       }
     } else if (offset_ < le_ && !blank_ && !blank_rest(offset_)) {
-      add_child(Kind::Paragraph, offset_);
+      std::uint32_t p = add_child(Kind::Paragraph, offset_);
+      blk(p).task = pending_task_;
+      blk(p).task_at = pending_task_at_;
+      pending_task_ = 0;
       advance_next_nonspace();
       add_line();
     }
@@ -1053,6 +1072,8 @@ class BlockParser {
   std::vector<std::size_t> starts_;
   std::vector<Alignment> aligns_;
   std::vector<std::uint32_t> chain_;
+  std::uint8_t pending_task_ = 0;  // the item just opened has a marker for its paragraph
+  std::size_t pending_task_at_ = 0;
 };
 
 }  // namespace

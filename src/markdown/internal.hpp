@@ -64,7 +64,9 @@ struct Block {
   char marker = 0;      // list bullet or ordered delimiter; fence character
   std::uint8_t level = 0;
   std::uint8_t html_type = 0;
-  std::uint8_t task = 0;  // Item whose first line is a lone task marker: 1 open, 2 checked
+  // Task marker (1 open, 2 checked) of an item whose first line holds only
+  // it, or of the paragraph that follows it on an item's first line.
+  std::uint8_t task = 0;
   bool info_seen = false;
   std::uint32_t fence_len = 0;
   std::uint32_t fence_offset = 0;
@@ -72,7 +74,7 @@ struct Block {
   std::uint32_t padding = 0;
   std::uint64_t start_number = 1;
   std::size_t start_line = 0;
-  std::size_t task_at = 0;  // Item with `task`: where its marker starts
+  std::size_t task_at = 0;  // where the task marker starts
   std::uint32_t parent = kNone, first_child = kNone, last_child = kNone, next = kNone, prev = kNone;
   std::size_t start = 0, end = 0;
   std::uint32_t seg_begin = 0, seg_end = 0;  // leaf lines in Document::segs
