@@ -68,7 +68,9 @@ class BlockParser {
   // Lines here end at "\n" alone.
   int start_metadata_block(std::uint32_t container) {
     if (!doc_.options.yaml_metadata || indented_ || indent_ != 0 || peek(next_nonspace_) != '-') return 0;
-    if (blk(container).kind == Kind::Paragraph) return 0;
+    // Not inside a paragraph, unless definitions took all of it.
+    const Block& p = blk(container);
+    if (p.kind == Kind::Paragraph && p.seg_begin != p.seg_end) return 0;
     auto line_end = [&](std::size_t p) {
       const void* nl = std::memchr(src_.data() + p, '\n', n_ - p);
       return nl ? std::size_t(static_cast<const char*>(nl) - src_.data()) : n_;
@@ -273,7 +275,8 @@ class BlockParser {
   bool consume_link_defs(std::uint32_t i) {
     Block& b = blk(i);
     if (b.seg_begin == b.seg_end) return false;
-    if (src_[doc_.segs[b.seg_begin].start] != '[') return true;
+    // A paragraph after a task marker holds no definitions.
+    if (b.task || src_[doc_.segs[b.seg_begin].start] != '[') return true;
     std::string& buf = scratch_;
     buf.clear();
     starts_.clear();
