@@ -894,13 +894,19 @@ class BlockParser {
     return i;
   }
 
-  // A header line that starts with a pipe interrupts a paragraph when the
-  // next line is a delimiter row of as many columns: the paragraph ends and
-  // the line starts a new one, which the delimiter row turns into a table.
+  // A header line that starts with a pipe interrupts a paragraph, also one
+  // it would lazily continue, when the next line continues the paragraph's
+  // containers and is a delimiter row of as many columns: the paragraph ends
+  // and the line starts a new one where it stands, which a delimiter row
+  // there turns into a table.
   int start_table_interrupt(std::uint32_t container) {
-    if (!doc_.options.tables || indented_ || peek(next_nonspace_) != '|') return 0;
-    if (blk(container).kind != Kind::Paragraph || lnext_ >= n_) return 0;
-    std::size_t d = continued_content(lnext_, container);
+    if (!doc_.options.tables || indented_ || peek(next_nonspace_) != '|' || lnext_ >= n_) return 0;
+    std::uint32_t para = container;
+    if (blk(container).kind != Kind::Paragraph) {
+      if (all_closed_ || blk(tip_).kind != Kind::Paragraph) return 0;
+      para = tip_;
+    }
+    std::size_t d = continued_content(lnext_, para);
     if (d == std::string_view::npos) return 0;
     std::size_t de, dn;
     line_at(lnext_, de, dn);
@@ -909,7 +915,7 @@ class BlockParser {
     if (cols > 3 || !scan_delimiter_row(d, de, aligns_)) return 0;
     if (header_columns(next_nonspace_, le_) != aligns_.size()) return 0;
     close_unmatched_blocks();
-    finalize(container, prev_line_end_);
+    if (para == container) finalize(container, prev_line_end_);
     advance_next_nonspace();
     add_child(Kind::Paragraph, offset_);
     add_line();
@@ -924,7 +930,9 @@ class BlockParser {
     char c = peek(next_nonspace_);
     if (c != '|' && c != ':' && c != '-') return 0;
     if (!scan_delimiter_row(next_nonspace_, le_, aligns_)) return 0;
-    const Segment& head = doc_.segs[p.seg_begin];
+    // A header line that is a link reference definition is no header.
+    if (!consume_link_defs(container) || blk(container).seg_begin != blk(container).seg_end - 1) return 0;
+    const Segment& head = doc_.segs[blk(container).seg_begin];
     if (header_columns(head.start, head.end) != aligns_.size()) return 0;
     close_unmatched_blocks();
     Block& t = blk(container);
