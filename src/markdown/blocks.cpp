@@ -715,7 +715,9 @@ class BlockParser {
 
   int start_indented_code(std::uint32_t container) {
     Kind tk = blk(tip_).kind;
-    if (!indented_ || tk == Kind::Paragraph || blk(container).kind == Kind::Table || blank_) return 0;
+    if (!indented_ || tk == Kind::Paragraph || blk(container).kind == Kind::Table || blank_ ||
+        blank_rest(next_nonspace_))
+      return 0;
     advance_offset(4, true);
     close_unmatched_blocks();
     add_child(Kind::CodeBlock, offset_);
@@ -925,13 +927,23 @@ class BlockParser {
 
   int start_table(std::uint32_t container) {
     if (!doc_.options.tables || indented_) return 0;
-    Block& p = blk(container);
-    if (p.kind != Kind::Paragraph || p.seg_end - p.seg_begin != 1) return 0;
+    const Block& p = blk(container);
+    if (p.kind != Kind::Paragraph) return 0;
+    std::uint32_t lines = p.seg_end - p.seg_begin;
+    bool defs = lines >= 1 && src_[doc_.segs[p.seg_begin].start] == '[';
+    if (lines != 1 && !defs) return 0;
     char c = peek(next_nonspace_);
     if (c != '|' && c != ':' && c != '-') return 0;
     if (!scan_delimiter_row(next_nonspace_, le_, aligns_)) return 0;
-    // A header line that is a link reference definition is no header.
-    if (!consume_link_defs(container) || blk(container).seg_begin != blk(container).seg_end - 1) return 0;
+    // The header is the first line after the paragraph's link reference
+    // definitions. A paragraph whose definitions were sought in vain is not
+    // searched again, so that many delimiter rows cost linear time.
+    if (defs && container != no_defs_para_) {
+      std::uint32_t before = blk(container).seg_begin;
+      if (!consume_link_defs(container)) return 0;
+      if (blk(container).seg_begin == before) no_defs_para_ = container;
+    }
+    if (blk(container).seg_end - blk(container).seg_begin != 1) return 0;
     const Segment& head = doc_.segs[blk(container).seg_begin];
     if (header_columns(head.start, head.end) != aligns_.size()) return 0;
     close_unmatched_blocks();
@@ -1083,6 +1095,7 @@ class BlockParser {
   std::vector<std::size_t> starts_;
   std::vector<Alignment> aligns_;
   std::vector<std::uint32_t> chain_;
+  std::uint32_t no_defs_para_ = kNone;  // paragraph known to start with no definition
   std::uint8_t pending_task_ = 0;  // the item just opened has a marker for its paragraph
   std::size_t pending_task_at_ = 0;
 };
