@@ -364,6 +364,19 @@ class BlockParser {
     }
   }
 
+  // A tab that starts within the first three columns may carry a quote
+  // marker past them: "\t>" continues a quote, and the columns the tab has
+  // left over stand for the space after the marker. Consumes the marker.
+  bool quote_marker_after_tab() {
+    std::size_t j = offset_, col = column_;
+    while (j < le_ && col - column_ < 3 && is_space_or_tab(src_[j])) col += src_[j++] == '\t' ? 4 - (col % 4) : 1;
+    if (j >= le_ || src_[j] != '>' || col - column_ <= 3) return false;
+    offset_ = j + 1;
+    column_ = col + 1;
+    partially_consumed_tab_ = false;
+    return true;
+  }
+
   // 0: the block does not continue; 1: it continues; 2: the line is used up.
   int continue_block(std::uint32_t i) {
     Block& b = blk(i);
@@ -375,21 +388,7 @@ class BlockParser {
           if (is_space_or_tab(peek(offset_))) advance_offset(1, true);
           return 1;
         }
-        if (indented_) {
-          // A tab that starts within the first three columns may carry the
-          // marker past them: "\t>" continues the quote, and the columns the
-          // tab has left over stand for the space after the marker.
-          std::size_t j = offset_, col = column_;
-          while (j < le_ && col - column_ < 3 && is_space_or_tab(src_[j]))
-            col += src_[j++] == '\t' ? 4 - (col % 4) : 1;
-          if (j < le_ && src_[j] == '>' && col - column_ > 3) {
-            offset_ = j + 1;
-            column_ = col + 1;
-            partially_consumed_tab_ = false;
-            return 1;
-          }
-        }
-        return 0;
+        return indented_ && quote_marker_after_tab() ? 1 : 0;
       case Kind::List:
         return 1;
       case Kind::Item:
@@ -618,6 +617,30 @@ class BlockParser {
     return 2;
   }
 
+  // A task marker at the start of an item's first line, at `at` after up to
+  // three spaces, belongs to the item. Alone on the line it leaves the item
+  // to start like an empty one (returns its kind: 1 open, 2 checked);
+  // otherwise the rest of the line is a paragraph whatever it holds, and the
+  // marker goes to that paragraph (returns 0, the marker pending).
+  std::uint8_t task_marker(std::size_t& at) {
+    for (int k = 0; k < 3 && at < le_ && src_[at] == ' '; ++k) ++at;
+    std::size_t t = at;
+    if (!(t + 2 < le_ && src_[t] == '[' && src_[t + 2] == ']' &&
+          (is_blank_byte(src_[t + 1]) || src_[t + 1] == 'x' || src_[t + 1] == 'X') &&
+          (t + 3 < le_ ? is_blank_byte(src_[t + 3]) : le_ < n_)))
+      return 0;
+    std::uint8_t kind = src_[t + 1] == 'x' || src_[t + 1] == 'X' ? 2 : 1;
+    if (blank_rest(t + 3)) {
+      advance_offset(le_ - offset_, false);
+      return kind;
+    }
+    pending_task_ = kind;
+    pending_task_at_ = t;
+    advance_offset(t + 3 - offset_, false);
+    while (is_space_or_tab(peek(offset_))) advance_offset(1, false);
+    return 0;
+  }
+
   int start_list_item(std::uint32_t container) {
     if (indented_ && blk(container).kind != Kind::List) return 0;
     if (indent_ >= 4) return 0;
@@ -668,30 +691,11 @@ class BlockParser {
     } else {
       padding = mlen + spaces_after;
     }
-    // A task marker at the start of the item's first line belongs to the
-    // item. Alone on the line it leaves the item to start like an empty one;
-    // otherwise the rest of the line is a paragraph whatever it holds, and
-    // the marker goes to that paragraph.
     std::uint8_t task = 0;
     std::size_t task_at = offset_;
-    if (!blank_item && doc_.options.tasklists && !partially_consumed_tab_) {
-      for (int k = 0; k < 3 && task_at < le_ && src_[task_at] == ' '; ++k) ++task_at;
-      std::size_t t = task_at;
-      if (t + 2 < le_ && src_[t] == '[' && src_[t + 2] == ']' &&
-          (is_blank_byte(src_[t + 1]) || src_[t + 1] == 'x' || src_[t + 1] == 'X') &&
-          (t + 3 < le_ ? is_blank_byte(src_[t + 3]) : le_ < n_)) {
-        std::uint8_t kind = src_[t + 1] == 'x' || src_[t + 1] == 'X' ? 2 : 1;
-        if (blank_rest(t + 3)) {
-          task = kind;
-          advance_offset(le_ - offset_, false);
-        } else {
-          pending_task_ = kind;
-          pending_task_at_ = t;
-          advance_offset(t + 3 - offset_, false);
-          while (is_space_or_tab(peek(offset_))) advance_offset(1, false);
-        }
-      }
-    }
+    if (!blank_item && doc_.options.tasklists && !partially_consumed_tab_ &&
+        (peek(offset_) == '[' || peek(offset_) == ' '))
+      task = task_marker(task_at);
     close_unmatched_blocks();
     Block& t = blk(tip_);
     if (t.kind != Kind::List || t.ordered != ordered || t.marker != marker) {
@@ -709,7 +713,7 @@ class BlockParser {
     ib.marker_offset = std::uint32_t(marker_offset);
     ib.padding = std::uint32_t(padding);
     ib.task = task;
-    ib.task_at = task_at;
+    ib.task_gap = std::uint32_t(task_at - at);
     return 1;
   }
 
@@ -993,7 +997,7 @@ class BlockParser {
     if (b.kind == Kind::Paragraph || b.kind == Kind::Table) {
       pad = 0;
       while (s < e && is_space_or_tab(src_[s])) ++s;
-      if (blank_rest(s)) s = e;  // form feeds and the like carry no text
+      if (s < e && (src_[s] == '\v' || src_[s] == '\f') && blank_rest(s)) s = e;  // no text from blanks
       // Link reference definitions took every line so far: the paragraph
       // starts with this one.
       if (b.seg_begin == b.seg_end) b.start = s;
@@ -1071,10 +1075,12 @@ class BlockParser {
                            src_.substr(lt, first.end - lt)))
           finalize(container, lnext_);
       }
-    } else if (offset_ < le_ && !blank_ && !blank_rest(offset_)) {
+    } else if (offset_ < le_ && !blank_ && !(is_blank_byte(src_[offset_]) && blank_rest(offset_))) {
       std::uint32_t p = add_child(Kind::Paragraph, offset_);
-      blk(p).task = pending_task_;
-      blk(p).task_at = pending_task_at_;
+      if (offset_ - pending_task_at_ <= UINT32_MAX) {
+        blk(p).task = pending_task_;
+        blk(p).task_gap = std::uint32_t(offset_ - pending_task_at_);
+      }
       pending_task_ = 0;
       advance_next_nonspace();
       add_line();

@@ -74,8 +74,10 @@ struct Block {
   std::uint32_t padding = 0;
   std::uint64_t start_number = 1;
   std::size_t start_line = 0;
-  std::size_t task_at = 0;  // where the task marker starts
   std::uint32_t parent = kNone, first_child = kNone, last_child = kNone, next = kNone, prev = kNone;
+  // With `task`: the bytes between the start and the task marker (the marker
+  // follows an item's start and precedes a paragraph's).
+  std::uint32_t task_gap = 0;
   std::size_t start = 0, end = 0;
   std::uint32_t seg_begin = 0, seg_end = 0;  // leaf lines in Document::segs
   std::uint32_t align_begin = 0, align_count = 0;  // Table

@@ -107,8 +107,8 @@ struct Parser::Impl {
     if (!b.task) return;
     Event m;
     m.kind = EventKind::TaskListMarker;
-    m.start = b.task_at;
-    m.end = b.task_at + 3;
+    m.start = b.kind == Kind::Item ? b.start + b.task_gap : b.start - b.task_gap;
+    m.end = m.start + 3;
     m.checked = b.task == 2;
     buf.push_back(m);
   }
