@@ -393,7 +393,9 @@ class BlockParser {
         return 1;
       case Kind::Item:
         if (blank_) {
-          if (b.first_child == kNone) return 0;
+          // An item that began with a blank line ends at the next one when
+          // nothing came in between.
+          if (b.first_child == kNone && b.empty_start) return 0;
           advance_next_nonspace();
         } else if (indent_ >= b.marker_offset + b.padding) {
           advance_offset(b.marker_offset + b.padding, true);
@@ -436,7 +438,10 @@ class BlockParser {
         if (b.html_type != 6 && b.html_type != 7) return 1;
         return blank_ || blank_rest(next_nonspace_) ? 0 : 1;
       case Kind::Paragraph:
-        return blank_ ? 0 : 1;
+        // A line of four or more columns of blanks after a paragraph made
+        // only of link reference definitions continues it as an empty line.
+        if (!blank_) return 1;
+        return indent_ >= 4 && !consume_link_defs(i) ? 1 : 0;
       case Kind::Table:
         // A row of no cells (a lone pipe) ends the table, and so does a line
         // that would start another block however far it is indented.
@@ -713,6 +718,7 @@ class BlockParser {
     ib.marker_offset = std::uint32_t(marker_offset);
     ib.padding = std::uint32_t(padding);
     ib.task = task;
+    ib.empty_start = blank_item || task;
     ib.task_gap = std::uint32_t(task_at - at);
     return 1;
   }

@@ -68,6 +68,7 @@ struct Block {
   // it, or of the paragraph that follows it on an item's first line.
   std::uint8_t task = 0;
   bool info_seen = false;
+  bool empty_start = false;  // Item whose first line holds nothing after the marker
   std::uint32_t fence_len = 0;
   std::uint32_t fence_offset = 0;
   std::uint32_t marker_offset = 0;
