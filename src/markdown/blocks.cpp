@@ -956,6 +956,11 @@ class BlockParser {
     if (blk(container).seg_end - blk(container).seg_begin != 1) return 0;
     const Segment& head = doc_.segs[blk(container).seg_begin];
     if (header_columns(head.start, head.end) != aligns_.size()) return 0;
+    // A header line ending in an odd run of backslashes ends in a hard
+    // break, which makes it no header.
+    std::size_t k = head.end;
+    while (k > head.start && src_[k - 1] == '\\') --k;
+    if ((head.end - k) % 2 == 1) return 0;
     close_unmatched_blocks();
     Block& t = blk(container);
     t.kind = Kind::Table;
