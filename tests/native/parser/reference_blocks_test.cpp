@@ -159,6 +159,8 @@ const Case kTables[] = {
     {"IndentedFootnoteEndsTable", "-||\n-|-\n    [^1]: #g", {}},
     {"HeaderAfterLinkDefinition", "[r]:\"\na|~\n-|-\n-", {}},
     {"DefinitionIsNoHeader", "[r]:|||\n-|-|:\n=", {.title = "'-|-|:'", .headings = "[(1, '-|-|:', '--', (1, 3)), ]"}},
+    {"HeaderEndingInBreakIsNoHeader", "-|\\\n-|-\n\t>[]()",
+     {.links = "[('[]()', 'md', '', None, None, (3, 3, 10)), ]"}},
     {"LazyLineInterruptedByHeader", "+ d\n|||\n\t-|-\n-", {.headings = "[(2, '|||\\n-|-', '--', (1, 4)), ]"}},
 };
 INSTANTIATE_TEST_SUITE_P(Tables, ReferenceBlocks, ::testing::ValuesIn(kTables),
@@ -192,6 +194,10 @@ const Case kLeaves[] = {
     {"TaskMarkerHoldsNoDefinition", "- [ ] [1]:[]()", {.links = "[('[]()', 'md', '', None, None, (1, 11, 10)), ]"}},
     {"TabCarriesQuoteMarker", ">\n\t>#", {.title = "''", .headings = "[(1, '', '', (1, 2)), ]"}},
     {"DefinitionWithVerticalTab", "[r]:\x0b[]()", {}},
+    {"DefinitionThenFourBlankColumns", "[r]:\"\n    \n=", {.title = "''", .headings = "[(1, '', '', (1, 3)), ]"}},
+    {"DefinitionThenTabLineThenLazyText", "[r]:\"\n\t\n\t[]()",
+     {.links = "[('[]()', 'md', '', None, None, (3, 2, 9)), ]"}},
+    {"ItemOfDefinitionsOutlivesBlankLines", "- [r]:>\n\n\r    #", {.title = "''", .headings = "[(1, '', '', (2, 3)), ]"}},
 };
 INSTANTIATE_TEST_SUITE_P(Leaves, ReferenceBlocks, ::testing::ValuesIn(kLeaves),
                          [](const auto& info) { return std::string(info.param.name); });
