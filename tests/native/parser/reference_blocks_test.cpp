@@ -3,50 +3,22 @@
 // carriage returns. Each case gives a note and the facts parse_note must
 // return for it, written the way md_differential prints facts, so a case can
 // be taken from its output. A field a case leaves out must be empty (None
-// for the title).
+// for the title and the front matter).
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
-#include <string_view>
 
+#include "facts_text.hpp"
 #include "parser/parser.hpp"
 
 namespace qp = quenbrix::parser;
 
 namespace {
 
-std::string py(std::string_view s) {
-  std::string out = "'";
-  for (unsigned char c : s) {
-    if (c == '\\' || c == '\'') {
-      out.push_back('\\');
-      out.push_back(char(c));
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c < 0x20 || c == 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02x", c);
-      out += buf;
-    } else {
-      out.push_back(char(c));
-    }
-  }
-  return out + "'";
-}
-
-std::string opt(const std::optional<std::string>& s) { return s ? py(*s) : "None"; }
-
-std::string pos(const qp::SourcePosition& p) {
-  return "(" + std::to_string(p.line) + ", " + std::to_string(p.column) + ", " +
-         std::to_string(p.offset) + ")";
-}
+using quenbrix::facts_text::py_literal;
 
 struct Facts {
+  std::string front_matter = "None";
   std::string title = "None";
   std::string tags = "[]";
   std::string links = "[]";
@@ -57,25 +29,15 @@ struct Facts {
 
 Facts render(const qp::NoteFacts& f) {
   Facts r;
-  r.title = opt(f.title);
-  auto list = [](auto items, auto one) {
-    std::string out = "[";
-    for (const auto& x : items) out += one(x) + ", ";
-    return out + "]";
-  };
-  r.tags = list(f.tags, [](const std::string& t) { return py(t); });
-  r.links = list(f.links, [](const qp::NoteLink& l) {
-    return "(" + py(l.raw) + ", '" + l.kind + "', " + py(l.target) + ", " + opt(l.fragment) + ", " +
-           opt(l.alias) + ", " + pos(l.position) + ")";
-  });
-  r.headings = list(f.headings, [](const qp::Heading& h) {
-    return "(" + std::to_string(h.level) + ", " + py(h.text) + ", " + py(h.slug) + ", (" +
-           std::to_string(h.start_line) + ", " + std::to_string(h.end_line) + "))";
-  });
-  r.block_ids = list(f.block_ids, [](const qp::BlockId& b) { return "(" + py(b.anchor) + ", " + pos(b.position) + ")"; });
-  r.footnotes = list(f.footnotes, [](const qp::Footnote& n) {
-    return "(" + py(n.label) + ", " + py(n.body) + ", " + pos(n.position) + ")";
-  });
+  for (const auto& [name, text] : quenbrix::facts_text::fields(f)) {
+    if (name == "front_matter") r.front_matter = text;
+    else if (name == "title") r.title = text;
+    else if (name == "tags") r.tags = text;
+    else if (name == "links") r.links = text;
+    else if (name == "headings") r.headings = text;
+    else if (name == "block_ids") r.block_ids = text;
+    else if (name == "footnotes") r.footnotes = text;
+  }
   return r;
 }
 
@@ -85,13 +47,14 @@ struct Case {
   Facts facts;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << py(c.input); }
+void PrintTo(const Case& c, std::ostream* os) { *os << py_literal(c.input); }
 
 class ReferenceBlocks : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ReferenceBlocks, FactsAsTheReferenceGivesThem) {
   const Case& c = GetParam();
   const Facts got = render(qp::parse_note(c.input));
+  EXPECT_EQ(got.front_matter, c.facts.front_matter);
   EXPECT_EQ(got.title, c.facts.title);
   EXPECT_EQ(got.tags, c.facts.tags);
   EXPECT_EQ(got.links, c.facts.links);
@@ -136,7 +99,7 @@ const Case kMetadata[] = {
     {"AfterListItem", "- a\n---\nb\n---\n#t", {.tags = "['t', ]"}},
     {"NotInParagraph", "a\n---\nb\n---\n#t",
      {.tags = "['t', ]", .headings = "[(2, 'a', 'a', (0, 2)), (2, 'b', 'b', (2, 5)), ]"}},
-    {"FirstLineClosing", "---\n...\n---", {.headings = "[(2, '...', '', (1, 3)), ]"}},
+    {"FirstLineClosing", "---\n...\n---", {.front_matter = "''", .headings = "[(2, '...', '', (1, 3)), ]"}},
     {"ClosingWithTab", "---\n[[]]\n---\t",
      {.links = "[('[[]]', 'wiki', '', None, None, (2, 1, 4)), ]", .headings = "[(2, '[[]]', '', (1, 3)), ]"}},
     {"ClosingWithTabCaret", "---\n^\n---\t", {.headings = "[(2, '^', '', (1, 3)), ]"}},
