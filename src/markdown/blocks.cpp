@@ -392,9 +392,10 @@ class BlockParser {
       case Kind::List:
         return 1;
       case Kind::Item:
-        if (blank_) {
+        if (blank_ || (b.empty_start && b.first_child == kNone && blank_rest(next_nonspace_))) {
           // An item that began with a blank line ends at the next one when
-          // nothing came in between.
+          // nothing came in between; form feeds and vertical tabs count as
+          // blanks there.
           if (b.first_child == kNone && b.empty_start) return 0;
           advance_next_nonspace();
         } else if (indent_ >= b.marker_offset + b.padding) {

@@ -153,6 +153,7 @@ const Case kLeaves[] = {
     {"FormFeedLineIsBlank", "\x0c\n-", {}},
     {"VerticalTabLineThenIndentedCode", "\x0b\n\t#c", {}},
     {"TaskMarkerAloneStartsEmptyItem", "- [ ]\n  -", {}},
+    {"EmptyItemEndsAtFormFeedLine", "+\n  \x0c\n    [[]]", {}},
     {"TaskMarkerThenHeadingText", "- [x] #\n  -", {.headings = "[(2, '', '', (0, 2)), ]"}},
     {"TaskMarkerHoldsNoDefinition", "- [ ] [1]:[]()", {.links = "[('[]()', 'md', '', None, None, (1, 11, 10)), ]"}},
     {"TabCarriesQuoteMarker", ">\n\t>#", {.title = "''", .headings = "[(1, '', '', (1, 2)), ]"}},
