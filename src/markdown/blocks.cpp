@@ -11,6 +11,8 @@ namespace {
 
 bool can_contain(Kind parent, Kind child) {
   if (parent == Kind::List) return child == Kind::Item;
+  // A footnote definition closes the one it would otherwise sit in.
+  if (parent == Kind::FootnoteDefinition && child == Kind::FootnoteDefinition) return false;
   if (is_container(parent)) return child != Kind::Item;
   return false;
 }
@@ -28,7 +30,6 @@ class BlockParser {
     doc_.blocks[0].start = 0;
     tip_ = 0;
     std::size_t pos = 0;
-    if (doc_.options.yaml_metadata) pos = metadata_block();
     while (pos < n_) {
       ls_ = pos;
       line_at(pos, le_, lnext_);
@@ -58,50 +59,104 @@ class BlockParser {
     next = after;
   }
 
-  // A YAML-style block: "---" alone on the first line, a non-blank line
-  // after it, and a closing "---" or "..." line. Returns where the block
-  // parse starts.
-  std::size_t metadata_block() {
-    auto trimmed = [&](std::size_t s, std::size_t e) {
-      while (e > s && is_space_or_tab(src_[e - 1])) --e;
-      return src_.substr(s, e - s);
+  // A YAML-style metadata block: "---" where a block starts (not inside a
+  // paragraph), unindented, with nothing but white space after it on its
+  // line; a first line after it that is neither blank nor a closing line;
+  // and a later line of the text that starts with exactly "---" or "..."
+  // followed by spaces only. The block takes the lines up to that closing
+  // line, or up to the first line that does not continue its containers.
+  // Lines here end at "\n" alone.
+  int start_metadata_block(std::uint32_t container) {
+    if (!doc_.options.yaml_metadata || indented_ || indent_ != 0 || peek(next_nonspace_) != '-') return 0;
+    // Not inside a paragraph, unless definitions took all of it.
+    const Block& p = blk(container);
+    if (p.kind == Kind::Paragraph && p.seg_begin != p.seg_end) return 0;
+    auto line_end = [&](std::size_t p) {
+      const void* nl = std::memchr(src_.data() + p, '\n', n_ - p);
+      return nl ? std::size_t(static_cast<const char*>(nl) - src_.data()) : n_;
     };
-    std::size_t e, next;
-    line_at(0, e, next);
-    if (trimmed(0, e) != "---" || next >= n_) return 0;
-    std::size_t first = next;
-    line_at(first, e, next);
-    if (trimmed(first, e).find_first_not_of(" \t") == std::string_view::npos) return 0;
-    std::size_t pos = first;
-    std::size_t lines = 1;
-    while (pos < n_) {
-      line_at(pos, e, next);
-      std::string_view t = trimmed(pos, e);
-      if (pos != first && (t == "---" || t == "...")) {
-        Block b;
-        b.kind = Kind::MetadataBlock;
-        b.open = false;
-        b.parent = 0;
-        b.start = 0;
-        b.end = next;
-        b.seg_begin = std::uint32_t(doc_.segs.size());
-        for (std::size_t q = first; q < pos;) {
-          std::size_t qe, qn;
-          line_at(q, qe, qn);
-          doc_.segs.push_back(Segment{q, qe, qn, 0});
-          q = qn;
-        }
-        b.seg_end = std::uint32_t(doc_.segs.size());
-        doc_.blocks.push_back(b);
-        blk(0).first_child = blk(0).last_child = 1;
-        line_no_ = lines + 1;
-        prev_line_end_ = next;
-        return next;
-      }
-      ++lines;
-      pos = next;
+    // "---" or "..." (exactly three), then spaces, then a line ending or the
+    // end of the text.
+    auto closing = [&](std::size_t p) {
+      char c = p < n_ ? src_[p] : 0;
+      if (c != '-' && c != '.') return false;
+      std::size_t q = p;
+      while (q < n_ && src_[q] == c) ++q;
+      if (q - p != 3) return false;
+      while (q < n_ && src_[q] == ' ') ++q;
+      return q == n_ || src_[q] == '\n' || src_[q] == '\r';
+    };
+    std::size_t at = next_nonspace_;
+    if (at + 3 > n_ || src_.compare(at, 3, "---") != 0) return 0;
+    std::size_t e = line_end(at);
+    for (std::size_t q = at + 3; q < e; ++q) {
+      char c = src_[q];
+      if (c != ' ' && c != '\t' && c != '\f' && c != '\r') return 0;
     }
-    return 0;
+    if (e >= n_) return 0;
+    std::size_t first = e + 1;
+    if (closing(first)) return 0;
+    std::size_t q = first;
+    while (q < n_ && is_blank_byte(src_[q])) ++q;
+    if (q == n_ || src_[q] == '\n' || src_[q] == '\r') return 0;
+    for (std::size_t pos = first; !closing(pos);) {
+      e = line_end(pos);
+      if (e >= n_) return 0;
+      pos = e + 1;
+    }
+    close_unmatched_blocks();
+    std::uint32_t b = add_child(Kind::MetadataBlock, at);
+    std::size_t pos = first, end = first;
+    while (pos < n_) {
+      std::size_t content = continued_content(pos, b);
+      if (content == std::string_view::npos) break;
+      std::size_t le = line_end(pos);
+      std::size_t next = le < n_ ? le + 1 : n_;
+      ++line_no_;
+      if (closing(pos)) {
+        std::size_t ce, cn;
+        line_at(pos, ce, cn);
+        end = cn;
+        break;
+      }
+      doc_.segs.push_back(Segment{content, le > content && src_[le - 1] == '\r' ? le - 1 : le, next, 0});
+      end = pos = next;
+    }
+    Block& mb = blk(b);
+    mb.seg_end = std::uint32_t(doc_.segs.size());
+    mb.open = false;
+    mb.end = end;
+    tip_ = mb.parent;
+    lnext_ = end;
+    line_used_ = true;
+    return 2;
+  }
+
+  // Where the current line ends when only "\n" ends it (the end of its
+  // content, before a final "\r\n"): code and HTML blocks keep a lone "\r"
+  // inside their lines.
+  std::size_t newline_end() const {
+    if (le_ >= n_ || src_[le_] != '\r' || lnext_ != le_ + 1) return le_;
+    const void* nl = std::memchr(src_.data() + le_, '\n', n_ - le_);
+    if (!nl) return n_;
+    std::size_t e = std::size_t(static_cast<const char*>(nl) - src_.data());
+    return src_[e - 1] == '\r' && e - 1 > le_ ? e - 1 : e;
+  }
+
+  void extend_line_to_newline() {
+    std::size_t e = newline_end();
+    if (e == le_) return;
+    le_ = e;
+    lnext_ = e;
+    while (lnext_ < n_ && src_[lnext_] != '\n') ++lnext_;
+    if (lnext_ < n_) ++lnext_;
+  }
+
+  // Whether the line holds nothing but spaces, tabs, form feeds and
+  // vertical tabs from `i` on.
+  bool blank_rest(std::size_t i) const {
+    while (i < le_ && is_blank_byte(src_[i])) ++i;
+    return i >= le_;
   }
 
   void find_next_nonspace() {
@@ -220,7 +275,8 @@ class BlockParser {
   bool consume_link_defs(std::uint32_t i) {
     Block& b = blk(i);
     if (b.seg_begin == b.seg_end) return false;
-    if (src_[doc_.segs[b.seg_begin].start] != '[') return true;
+    // A paragraph after a task marker holds no definitions.
+    if (b.task || src_[doc_.segs[b.seg_begin].start] != '[') return true;
     std::string& buf = scratch_;
     buf.clear();
     starts_.clear();
@@ -267,10 +323,13 @@ class BlockParser {
         return;
       case Kind::CodeBlock:
         if (!b.fenced) {
+          // Trailing blank lines are no part of the block; a line whose
+          // rest begins with a carriage return was read as blank.
           while (b.seg_end > b.seg_begin) {
             const Segment& s = doc_.segs[b.seg_end - 1];
-            std::string_view t = src_.substr(s.start, s.end - s.start);
-            if (t.find_first_not_of(' ') != std::string_view::npos) break;
+            std::size_t k = s.start;
+            while (k < s.end && is_blank_byte(src_[k])) ++k;
+            if (k < s.end && src_[k] != '\r') break;
             --b.seg_end;
           }
           b.end = b.seg_end > b.seg_begin ? doc_.segs[b.seg_end - 1].line_end : end;
@@ -305,6 +364,19 @@ class BlockParser {
     }
   }
 
+  // A tab that starts within the first three columns may carry a quote
+  // marker past them: "\t>" continues a quote, and the columns the tab has
+  // left over stand for the space after the marker. Consumes the marker.
+  bool quote_marker_after_tab() {
+    std::size_t j = offset_, col = column_;
+    while (j < le_ && col - column_ < 3 && is_space_or_tab(src_[j])) col += src_[j++] == '\t' ? 4 - (col % 4) : 1;
+    if (j >= le_ || src_[j] != '>' || col - column_ <= 3) return false;
+    offset_ = j + 1;
+    column_ = col + 1;
+    partially_consumed_tab_ = false;
+    return true;
+  }
+
   // 0: the block does not continue; 1: it continues; 2: the line is used up.
   int continue_block(std::uint32_t i) {
     Block& b = blk(i);
@@ -316,12 +388,15 @@ class BlockParser {
           if (is_space_or_tab(peek(offset_))) advance_offset(1, true);
           return 1;
         }
-        return 0;
+        return indented_ && quote_marker_after_tab() ? 1 : 0;
       case Kind::List:
         return 1;
       case Kind::Item:
-        if (blank_) {
-          if (b.first_child == kNone) return 0;
+        if (blank_ || (b.empty_start && b.first_child == kNone && blank_rest(next_nonspace_))) {
+          // An item that began with a blank line ends at the next one when
+          // nothing came in between; form feeds and vertical tabs count as
+          // blanks there.
+          if (b.first_child == kNone && b.empty_start) return 0;
           advance_next_nonspace();
         } else if (indent_ >= b.marker_offset + b.padding) {
           advance_offset(b.marker_offset + b.padding, true);
@@ -344,7 +419,7 @@ class BlockParser {
             std::size_t j = next_nonspace_;
             while (j < le_ && src_[j] == b.marker) ++j;
             std::size_t len = j - next_nonspace_;
-            while (j < le_ && is_space_or_tab(src_[j])) ++j;
+            while (j < le_ && src_[j] == ' ') ++j;
             if (len >= b.fence_len && j == le_) {
               finalize(i, lnext_);
               return 2;
@@ -359,13 +434,66 @@ class BlockParser {
         else return 0;
         return 1;
       case Kind::HtmlBlock:
-        return (blank_ && (b.html_type == 6 || b.html_type == 7)) ? 0 : 1;
+        // Kinds 6 and 7 end at a blank line, form feeds and vertical tabs
+        // counting as blanks.
+        if (b.html_type != 6 && b.html_type != 7) return 1;
+        return blank_ || blank_rest(next_nonspace_) ? 0 : 1;
       case Kind::Paragraph:
+        // A line of four or more columns of blanks after a paragraph made
+        // only of link reference definitions continues it as an empty line.
+        if (!blank_) return 1;
+        return indent_ >= 4 && !consume_link_defs(i) ? 1 : 0;
       case Kind::Table:
-        return blank_ ? 0 : 1;
+        // A row of no cells (a lone pipe) ends the table, and so does a line
+        // that would start another block however far it is indented.
+        if (blank_ || (peek(next_nonspace_) == '|' && blank_rest(next_nonspace_ + 1))) return 0;
+        return indented_ && starts_block_anywhere(next_nonspace_) ? 0 : 1;
       default:
         return 0;
     }
+  }
+
+  // Whether the line from `p` starts a thematic break, an ATX heading, a
+  // code fence, a block quote, a list item, an HTML block of kinds 1 to 6
+  // or a footnote definition, regardless of its indentation.
+  bool starts_block_anywhere(std::size_t p) const {
+    char c = src_[p];
+    std::string_view line = src_.substr(p, le_ - p);
+    if (c == '*' || c == '-' || c == '_') {
+      std::size_t count = 0, j = p;
+      for (; j < le_ && (src_[j] == c || is_space_or_tab(src_[j])); ++j) count += src_[j] == c;
+      if (j == le_ && count >= 3) return true;
+    }
+    if (c == '#') {
+      std::size_t j = p;
+      while (j < le_ && src_[j] == '#') ++j;
+      if (j - p <= 6 && (j == le_ || is_blank_byte(src_[j]))) return true;
+    }
+    if (c == '`' || c == '~') {
+      std::size_t j = p;
+      while (j < le_ && src_[j] == c) ++j;
+      if (j - p >= 3 && !(c == '`' && std::memchr(src_.data() + j, '`', le_ - j))) return true;
+    }
+    if (c == '>') return true;
+    if (c == '*' || c == '-' || c == '+') return p + 1 == le_ || is_space_or_tab(src_[p + 1]);
+    if (is_digit(c)) {
+      std::size_t j = p;
+      while (j < le_ && is_digit(src_[j]) && j - p < 10) ++j;
+      if (j - p <= 9 && j < le_ && (src_[j] == '.' || src_[j] == ')'))
+        return j + 1 == le_ || is_space_or_tab(src_[j + 1]);
+    }
+    if (c == '<') {
+      int kind = html_block_start(line, false);
+      return kind >= 1 && kind <= 6;
+    }
+    if (c == '[' && doc_.options.footnotes && p + 1 < le_ && src_[p + 1] == '^') {
+      std::size_t j = p + 2;
+      while (j < le_ && src_[j] != ']' && src_[j] != '[') j += (src_[j] == '\\' && j + 1 < le_) ? 2 : 1;
+      bool blank = true;
+      for (std::size_t k = p + 2; k < j && k < le_; ++k) blank = blank && is_blank_byte(src_[k]);
+      return j + 1 < le_ && src_[j] == ']' && src_[j + 1] == ':' && !blank;
+    }
+    return false;
   }
 
   // Block starts. Each returns 0 (no match), 1 (container opened) or
@@ -387,22 +515,24 @@ class BlockParser {
     std::size_t j = at;
     while (j < le_ && src_[j] == '#' && j - at < 7) ++j;
     std::size_t level = j - at;
-    if (level > 6 || (j < le_ && !is_space_or_tab(src_[j]))) return 0;
+    if (level > 6 || (j < le_ && !is_blank_byte(src_[j]))) return 0;
     advance_next_nonspace();
     advance_offset(level, false);
     close_unmatched_blocks();
     std::uint32_t h = add_child(Kind::Heading, at);
+    // The text starts after any blanks; at its end only spaces are trimmed,
+    // and a closing run of "#" goes only when spaces stand before it.
     std::size_t cs = offset_, ce = le_;
-    while (cs < ce && is_space_or_tab(src_[cs])) ++cs;
-    while (ce > cs && is_space_or_tab(src_[ce - 1])) --ce;
+    while (cs < ce && is_blank_byte(src_[cs])) ++cs;
+    while (ce > cs && src_[ce - 1] == ' ') --ce;
     std::size_t k = ce;
     while (k > cs && src_[k - 1] == '#') --k;
     if (k < ce) {
       if (k == cs) {
         ce = cs;
-      } else if (is_space_or_tab(src_[k - 1])) {
+      } else if (src_[k - 1] == ' ') {
         ce = k;
-        while (ce > cs && is_space_or_tab(src_[ce - 1])) --ce;
+        while (ce > cs && src_[ce - 1] == ' ') --ce;
       }
     }
     Block& b = blk(h);
@@ -423,7 +553,7 @@ class BlockParser {
     while (j < le_ && src_[j] == c) ++j;
     std::size_t len = j - at;
     if (len < 3) return 0;
-    if (c == '`' && std::memchr(src_.data() + j, '`', le_ - j)) return 0;
+    if (c == '`' && std::memchr(src_.data() + j, '`', newline_end() - j)) return 0;
     close_unmatched_blocks();
     std::uint32_t b = add_child(Kind::CodeBlock, at);
     Block& cb = blk(b);
@@ -438,7 +568,7 @@ class BlockParser {
 
   int start_html_block(std::uint32_t container) {
     if (indented_ || peek(next_nonspace_) != '<') return 0;
-    bool can7 = blk(container).kind != Kind::Paragraph &&
+    bool can7 = blk(container).kind != Kind::Paragraph && blk(container).kind != Kind::Table &&
                 !(!all_closed_ && !blank_ && blk(tip_).kind == Kind::Paragraph);
     int type = html_block_start(src_.substr(next_nonspace_, le_ - next_nonspace_), can7);
     if (!type) return 0;
@@ -454,8 +584,7 @@ class BlockParser {
     if (c != '=' && c != '-') return 0;
     std::size_t j = next_nonspace_;
     while (j < le_ && src_[j] == c) ++j;
-    while (j < le_ && is_space_or_tab(src_[j])) ++j;
-    if (j != le_) return 0;
+    if (!blank_rest(j)) return 0;
     close_unmatched_blocks();
     if (!consume_link_defs(container)) return 0;
     Block& b = blk(container);
@@ -494,6 +623,30 @@ class BlockParser {
     return 2;
   }
 
+  // A task marker at the start of an item's first line, at `at` after up to
+  // three spaces, belongs to the item. Alone on the line it leaves the item
+  // to start like an empty one (returns its kind: 1 open, 2 checked);
+  // otherwise the rest of the line is a paragraph whatever it holds, and the
+  // marker goes to that paragraph (returns 0, the marker pending).
+  std::uint8_t task_marker(std::size_t& at) {
+    for (int k = 0; k < 3 && at < le_ && src_[at] == ' '; ++k) ++at;
+    std::size_t t = at;
+    if (!(t + 2 < le_ && src_[t] == '[' && src_[t + 2] == ']' &&
+          (is_blank_byte(src_[t + 1]) || src_[t + 1] == 'x' || src_[t + 1] == 'X') &&
+          (t + 3 < le_ ? is_blank_byte(src_[t + 3]) : le_ < n_)))
+      return 0;
+    std::uint8_t kind = src_[t + 1] == 'x' || src_[t + 1] == 'X' ? 2 : 1;
+    if (blank_rest(t + 3)) {
+      advance_offset(le_ - offset_, false);
+      return kind;
+    }
+    pending_task_ = kind;
+    pending_task_at_ = t;
+    advance_offset(t + 3 - offset_, false);
+    while (is_space_or_tab(peek(offset_))) advance_offset(1, false);
+    return 0;
+  }
+
   int start_list_item(std::uint32_t container) {
     if (indented_ && blk(container).kind != Kind::List) return 0;
     if (indent_ >= 4) return 0;
@@ -523,11 +676,7 @@ class BlockParser {
     }
     char after = peek(at + mlen);
     if (after != ' ' && after != '\t' && after != '\n') return 0;
-    if (ck == Kind::Paragraph) {
-      std::size_t j = at + mlen;
-      while (j < le_ && is_space_or_tab(src_[j])) ++j;
-      if (j >= le_) return 0;
-    }
+    if (ck == Kind::Paragraph && blank_rest(at + mlen)) return 0;
     std::size_t marker_offset = indent_;
     advance_next_nonspace();
     advance_offset(mlen, true);
@@ -536,7 +685,7 @@ class BlockParser {
     do {
       advance_offset(1, true);
     } while (column_ - spaces_start_col < 5 && is_space_or_tab(peek(offset_)));
-    bool blank_item = offset_ >= le_;
+    bool blank_item = blank_rest(offset_);
     std::size_t spaces_after = column_ - spaces_start_col;
     std::size_t padding;
     if (spaces_after >= 5 || spaces_after < 1 || blank_item) {
@@ -548,6 +697,11 @@ class BlockParser {
     } else {
       padding = mlen + spaces_after;
     }
+    std::uint8_t task = 0;
+    std::size_t task_at = offset_;
+    if (!blank_item && doc_.options.tasklists && !partially_consumed_tab_ &&
+        (peek(offset_) == '[' || peek(offset_) == ' '))
+      task = task_marker(task_at);
     close_unmatched_blocks();
     Block& t = blk(tip_);
     if (t.kind != Kind::List || t.ordered != ordered || t.marker != marker) {
@@ -564,31 +718,67 @@ class BlockParser {
     ib.start_number = start_number;
     ib.marker_offset = std::uint32_t(marker_offset);
     ib.padding = std::uint32_t(padding);
+    ib.task = task;
+    ib.empty_start = blank_item || task;
+    ib.task_gap = std::uint32_t(task_at - at);
     return 1;
   }
 
-  int start_indented_code() {
+  int start_indented_code(std::uint32_t container) {
     Kind tk = blk(tip_).kind;
-    if (!indented_ || tk == Kind::Paragraph || tk == Kind::Table || blank_) return 0;
+    if (!indented_ || tk == Kind::Paragraph || blk(container).kind == Kind::Table || blank_ ||
+        blank_rest(next_nonspace_))
+      return 0;
     advance_offset(4, true);
     close_unmatched_blocks();
     add_child(Kind::CodeBlock, offset_);
     return 2;
   }
 
+  // "[^label]:" opens a footnote definition, also in the middle of a
+  // paragraph. The label may hold spaces and tabs but no line break and no
+  // unescaped bracket, and must not be blank. The white space after the
+  // colon belongs to the marker, so the definition's first line never reads
+  // as indented code.
   int start_footnote_definition() {
     if (!doc_.options.footnotes || indented_ || peek(next_nonspace_) != '[' || peek(next_nonspace_ + 1) != '^')
       return 0;
-    if (blk(tip_).kind == Kind::Paragraph) return 0;
     std::size_t at = next_nonspace_;
     std::size_t j = at + 2;
-    while (j < le_ && src_[j] != ']' && src_[j] != '[' && !is_space_or_tab(src_[j])) {
-      j += (src_[j] == '\\' && j + 1 < le_) ? 2 : 1;
+    std::size_t weight = 0;  // bounds the label's length the way link labels are bounded
+    bool blank = true;
+    for (;;) {
+      if (j >= le_ || weight >= 1000) return 0;
+      char c = src_[j];
+      if (c == ']') break;
+      if (c == '[') return 0;
+      if (c == '\\' && j + 1 < le_ && is_ascii_punct(src_[j + 1])) {
+        j += 2;
+        weight += 2;
+        blank = false;
+      } else if (is_blank_byte(c)) {
+        std::size_t ws = j;
+        std::size_t cost = 0;
+        while (j < le_ && is_blank_byte(src_[j])) {
+          cost += src_[j] == ' ' ? 1 : 2;
+          ++j;
+        }
+        weight += cost > 1 ? j - ws : 1;
+      } else {
+        if (static_cast<unsigned char>(c) >= 0x80) ++weight;
+        blank = false;
+        ++j;
+      }
     }
-    if (j >= le_ || src_[j] != ']' || j == at + 2 || j + 1 >= le_ || src_[j + 1] != ':') return 0;
+    if (blank || j + 1 >= le_ || src_[j + 1] != ':') return 0;
     std::string_view label = src_.substr(at + 2, j - at - 2);
     advance_next_nonspace();
     advance_offset(j + 2 - at, false);
+    while (offset_ < le_ && is_blank_byte(src_[offset_]))
+      advance_offset(1, false);
+    // What follows on the line is read as if the line began here: tab stops
+    // count from this column.
+    column_ = 0;
     close_unmatched_blocks();
     std::uint32_t b = add_child(Kind::FootnoteDefinition, at);
     blk(b).label = label;
@@ -597,53 +787,181 @@ class BlockParser {
     return 1;
   }
 
-  int start_table(std::uint32_t container) {
-    if (!doc_.options.tables || indented_) return 0;
-    Block& p = blk(container);
-    if (p.kind != Kind::Paragraph || p.seg_end - p.seg_begin != 1) return 0;
-    char c = peek(next_nonspace_);
-    if (c != '|' && c != ':' && c != '-') return 0;
-    // Delimiter row: cells of the form :?-+:? separated by pipes.
-    std::size_t j = next_nonspace_;
-    bool pipe = false;
-    aligns_.clear();
+  // Columns of the table delimiter row at src_[j, le_): an optional pipe,
+  // then cells of colons and hyphens between pipes, spaces allowed; at least
+  // one pipe and one hyphen, and a hyphen in every cell a pipe closes.
+  bool scan_delimiter_row(std::size_t j, std::size_t e, std::vector<Alignment>& aligns) const {
+    aligns.clear();
+    if (j >= e) return false;
+    bool pipe = false, hyphen = false, hyphen_in_col = false, start_col = true;
+    Alignment col = Alignment::None;
     if (src_[j] == '|') {
       pipe = true;
       ++j;
     }
-    for (;;) {
-      while (j < le_ && is_space_or_tab(src_[j])) ++j;
-      if (j >= le_) break;
-      bool left = false, right = false;
-      if (src_[j] == ':') {
-        left = true;
-        ++j;
+    for (; j < e; ++j) {
+      char c = src_[j];
+      if (c == ' ') continue;
+      if (c == ':') {
+        if (start_col && col == Alignment::None) col = Alignment::Left;
+        else if (!start_col && col == Alignment::Left) col = Alignment::Center;
+        else if (!start_col && col == Alignment::None) col = Alignment::Right;
+        start_col = false;
+      } else if (c == '-') {
+        start_col = false;
+        hyphen = hyphen_in_col = true;
+      } else if (c == '|') {
+        if (!hyphen_in_col) return false;
+        aligns.push_back(col);
+        col = Alignment::None;
+        start_col = true;
+        pipe = true;
+        hyphen_in_col = false;
+      } else {
+        return false;
       }
-      std::size_t dashes = 0;
-      while (j < le_ && src_[j] == '-') {
-        ++j;
-        ++dashes;
-      }
-      if (dashes == 0) return 0;
-      if (j < le_ && src_[j] == ':') {
-        right = true;
-        ++j;
-      }
-      while (j < le_ && is_space_or_tab(src_[j])) ++j;
-      aligns_.push_back(left && right ? Alignment::Center
-                        : left        ? Alignment::Left
-                        : right       ? Alignment::Right
-                                      : Alignment::None);
-      if (j >= le_) break;
-      if (src_[j] != '|') return 0;
-      pipe = true;
-      ++j;
     }
-    const Segment& head = doc_.segs[p.seg_begin];
-    if (!pipe && std::memchr(src_.data() + head.start, '|', head.end - head.start) == nullptr) return 0;
-    cells_.clear();
-    split_table_row(src_, head.start, head.end, cells_);
-    if (cells_.size() != aligns_.size()) return 0;
+    if (!start_col) aligns.push_back(col);
+    return pipe && hyphen;
+  }
+
+  // Columns of a table header line src_[s, e): one more than the pipes not
+  // preceded by a backslash, less a leading pipe and a pipe that only white
+  // space follows. 0 when the line holds no such pipe.
+  std::size_t header_columns(std::size_t s, std::size_t e) const {
+    std::size_t pipes = 0, last = 0;
+    for (std::size_t i = s; i < e; ++i) {
+      if (src_[i] == '|' && !(i > 0 && src_[i - 1] == '\\')) {
+        ++pipes;
+        last = i;
+      }
+    }
+    if (pipes == 0) return 0;
+    std::size_t k = s;
+    while (k < e && is_blank_byte(src_[k])) ++k;
+    if (k < e && src_[k] == '|') --pipes;
+    k = last + 1;
+    while (k < e && is_blank_byte(src_[k])) ++k;
+    return k < e ? pipes + 1 : pipes;
+  }
+
+  // Where the content of the line at `pos` starts when it continues every
+  // open container above block `leaf`, or npos when it does not.
+  std::size_t continued_content(std::size_t pos, std::uint32_t leaf) {
+    std::size_t e, next;
+    line_at(pos, e, next);
+    chain_.clear();
+    for (std::uint32_t k = blk(leaf).parent; k != kNone && k != 0; k = blk(k).parent) chain_.push_back(k);
+    std::size_t i = pos, col = 0, rem = 0;
+    // Consumes up to n columns of blanks; true when all n were there.
+    auto spaces = [&](std::size_t n) {
+      std::size_t used = rem < n ? rem : n;
+      rem -= used;
+      n -= used;
+      while (n > 0 && i < e) {
+        if (src_[i] == ' ') {
+          ++i;
+          ++col;
+          --n;
+        } else if (src_[i] == '\t') {
+          std::size_t w = 4 - (col % 4);
+          ++i;
+          col += w;
+          if (w > n) {
+            rem = w - n;
+            n = 0;
+          } else {
+            n -= w;
+          }
+        } else {
+          break;
+        }
+      }
+      return n == 0;
+    };
+    for (std::size_t c = chain_.size(); c-- > 0;) {
+      const Block& b = blk(chain_[c]);
+      std::size_t si = i, scol = col, srem = rem;
+      bool ok = true;
+      if (b.kind == Kind::BlockQuote) {
+        spaces(3);
+        if (i < e && src_[i] == '>') {
+          ++i;
+          ++col;
+          rem = 0;
+          spaces(1);
+        } else {
+          ok = false;
+        }
+      } else if (b.kind == Kind::Item || b.kind == Kind::FootnoteDefinition) {
+        std::size_t need = b.kind == Kind::Item ? b.marker_offset + b.padding : 4;
+        ok = spaces(need) || i >= e;
+      }
+      if (!ok) {
+        i = si;
+        col = scol;
+        rem = srem;
+        return std::string_view::npos;
+      }
+    }
+    return i;
+  }
+
+  // A header line that starts with a pipe interrupts a paragraph, also one
+  // it would lazily continue, when the next line continues the paragraph's
+  // containers and is a delimiter row of as many columns: the paragraph ends
+  // and the line starts a new one where it stands, which a delimiter row
+  // there turns into a table.
+  int start_table_interrupt(std::uint32_t container) {
+    if (!doc_.options.tables || indented_ || peek(next_nonspace_) != '|' || lnext_ >= n_) return 0;
+    std::uint32_t para = container;
+    if (blk(container).kind != Kind::Paragraph) {
+      if (all_closed_ || blk(tip_).kind != Kind::Paragraph) return 0;
+      para = tip_;
+    }
+    std::size_t d = continued_content(lnext_, para);
+    if (d == std::string_view::npos) return 0;
+    std::size_t de, dn;
+    line_at(lnext_, de, dn);
+    std::size_t cols = 0;
+    while (d < de && is_space_or_tab(src_[d]) && cols < 4) cols += src_[d++] == '\t' ? 4 : 1;
+    if (cols > 3 || !scan_delimiter_row(d, de, aligns_)) return 0;
+    if (header_columns(next_nonspace_, le_) != aligns_.size()) return 0;
+    close_unmatched_blocks();
+    if (para == container) finalize(container, prev_line_end_);
+    advance_next_nonspace();
+    add_child(Kind::Paragraph, offset_);
+    add_line();
+    line_used_ = true;
+    return 2;
+  }
+
+  int start_table(std::uint32_t container) {
+    if (!doc_.options.tables || indented_) return 0;
+    const Block& p = blk(container);
+    if (p.kind != Kind::Paragraph) return 0;
+    std::uint32_t lines = p.seg_end - p.seg_begin;
+    bool defs = lines >= 1 && src_[doc_.segs[p.seg_begin].start] == '[';
+    if (lines != 1 && !defs) return 0;
+    char c = peek(next_nonspace_);
+    if (c != '|' && c != ':' && c != '-') return 0;
+    if (!scan_delimiter_row(next_nonspace_, le_, aligns_)) return 0;
+    // The header is the first line after the paragraph's link reference
+    // definitions. A paragraph whose definitions were sought in vain is not
+    // searched again, so that many delimiter rows cost linear time.
+    if (defs && container != no_defs_para_) {
+      std::uint32_t before = blk(container).seg_begin;
+      if (!consume_link_defs(container)) return 0;
+      if (blk(container).seg_begin == before) no_defs_para_ = container;
+    }
+    if (blk(container).seg_end - blk(container).seg_begin != 1) return 0;
+    const Segment& head = doc_.segs[blk(container).seg_begin];
+    if (header_columns(head.start, head.end) != aligns_.size()) return 0;
+    // A header line ending in an odd run of backslashes ends in a hard
+    // break, which makes it no header.
+    std::size_t k = head.end;
+    while (k > head.start && src_[k - 1] == '\\') --k;
+    if ((head.end - k) % 2 == 1) return 0;
     close_unmatched_blocks();
     Block& t = blk(container);
     t.kind = Kind::Table;
@@ -663,10 +981,12 @@ class BlockParser {
     if ((r = start_html_block(container))) return r;
     if ((r = start_setext_heading(container))) return r;
     if ((r = start_table(container))) return r;
+    if ((r = start_table_interrupt(container))) return r;
+    if ((r = start_metadata_block(container))) return r;
     if ((r = start_thematic_break())) return r;
     if ((r = start_footnote_definition())) return r;
     if ((r = start_list_item(container))) return r;
-    if ((r = start_indented_code())) return r;
+    if ((r = start_indented_code(container))) return r;
     return 0;
   }
 
@@ -689,12 +1009,17 @@ class BlockParser {
     if (b.kind == Kind::Paragraph || b.kind == Kind::Table) {
       pad = 0;
       while (s < e && is_space_or_tab(src_[s])) ++s;
+      if (s < e && (src_[s] == '\v' || src_[s] == '\f') && blank_rest(s)) s = e;  // no text from blanks
+      // Link reference definitions took every line so far: the paragraph
+      // starts with this one.
+      if (b.seg_begin == b.seg_end) b.start = s;
     }
     doc_.segs.push_back(Segment{s, e, lnext_, pad});
     b.seg_end = std::uint32_t(doc_.segs.size());
   }
 
   void incorporate_line() {
+    pending_task_ = 0;
     std::uint32_t container = 0;
     oldtip_ = tip_;
     offset_ = ls_;
@@ -719,6 +1044,10 @@ class BlockParser {
     bool matched_leaf = ck != Kind::Paragraph && ck != Kind::Table && accepts_lines(ck);
     while (!matched_leaf) {
       find_next_nonspace();
+      if (pending_task_) {
+        advance_next_nonspace();
+        break;
+      }
       if (!indented_ && !std::strchr("#`~*+_=<>0123456789-|:[", peek(next_nonspace_))) {
         advance_next_nonspace();
         break;
@@ -747,14 +1076,24 @@ class BlockParser {
                                        (t == Kind::Item && c.first_child == kNone && c.start_line == line_no_));
     for (std::uint32_t k = container; k != kNone; k = blk(k).parent) blk(k).last_line_blank = last_line_blank;
     if (accepts_lines(t)) {
+      if (t == Kind::CodeBlock || t == Kind::HtmlBlock) extend_line_to_newline();
       add_line();
       Block& cb = blk(container);
-      if (t == Kind::HtmlBlock && cb.html_type >= 1 && cb.html_type <= 5 &&
-          html_block_end(src_.substr(offset_, le_ - offset_), cb.html_type)) {
-        finalize(container, lnext_);
+      if (t == Kind::HtmlBlock && cb.html_type >= 1 && cb.html_type <= 5) {
+        const Segment& first = doc_.segs[cb.seg_begin];
+        std::size_t lt = first.start;
+        while (lt < first.end && is_space_or_tab(src_[lt])) ++lt;
+        if (html_block_end(src_.substr(offset_, le_ - offset_), cb.html_type,
+                           src_.substr(lt, first.end - lt)))
+          finalize(container, lnext_);
       }
-    } else if (offset_ < le_ && !blank_) {
-      add_child(Kind::Paragraph, offset_);
+    } else if (offset_ < le_ && !blank_ && !(is_blank_byte(src_[offset_]) && blank_rest(offset_))) {
+      std::uint32_t p = add_child(Kind::Paragraph, offset_);
+      if (offset_ - pending_task_at_ <= UINT32_MAX) {
+        blk(p).task = pending_task_;
+        blk(p).task_gap = std::uint32_t(offset_ - pending_task_at_);
+      }
+      pending_task_ = 0;
       advance_next_nonspace();
       add_line();
     }
@@ -773,17 +1112,23 @@ class BlockParser {
   std::string scratch_;
   std::vector<std::size_t> starts_;
   std::vector<Alignment> aligns_;
-  std::vector<std::pair<std::size_t, std::size_t>> cells_;
+  std::vector<std::uint32_t> chain_;
+  std::uint32_t no_defs_para_ = kNone;  // paragraph known to start with no definition
+  std::uint8_t pending_task_ = 0;  // the item just opened has a marker for its paragraph
+  std::size_t pending_task_at_ = 0;
 };
 
 }  // namespace
 
 void split_table_row(std::string_view src, std::size_t s, std::size_t e,
                      std::vector<std::pair<std::size_t, std::size_t>>& cells) {
+  // A pipe right after a backslash never separates cells, however many
+  // backslashes stand before it.
+  auto separates = [&](std::size_t i) { return src[i] == '|' && !(i > s && src[i - 1] == '\\'); };
   while (s < e && is_space_or_tab(src[s])) ++s;
   while (e > s && is_space_or_tab(src[e - 1])) --e;
   if (s < e && src[s] == '|') ++s;
-  if (e > s && src[e - 1] == '|' && !(e - 1 > s && src[e - 2] == '\\')) --e;
+  if (e > s && separates(e - 1)) --e;
   std::size_t cell = s;
   auto push = [&](std::size_t a, std::size_t b) {
     while (a < b && is_space_or_tab(src[a])) ++a;
@@ -791,11 +1136,7 @@ void split_table_row(std::string_view src, std::size_t s, std::size_t e,
     cells.emplace_back(a, b);
   };
   for (std::size_t i = s; i < e; ++i) {
-    if (src[i] == '\\' && i + 1 < e) {
-      ++i;
-      continue;
-    }
-    if (src[i] == '|') {
+    if (separates(i)) {
       push(cell, i);
       cell = i + 1;
     }

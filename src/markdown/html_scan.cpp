@@ -73,13 +73,6 @@ bool starts_with_ci(std::string_view s, std::string_view prefix) {
   return true;
 }
 
-bool contains_ci(std::string_view s, std::string_view needle) {
-  if (s.size() < needle.size()) return false;
-  for (std::size_t i = 0; i + needle.size() <= s.size(); ++i)
-    if (starts_with_ci(s.substr(i), needle)) return true;
-  return false;
-}
-
 const char* const kBlockTags[] = {
     "address", "article", "aside", "base", "basefont", "blockquote", "body", "caption", "center", "col",
     "colgroup", "dd", "details", "dialog", "dir", "div", "dl", "dt", "fieldset", "figcaption", "figure",
@@ -125,15 +118,32 @@ std::size_t scan_inline_html(std::string_view whole, std::size_t p, HtmlMemo& me
   return 0;
 }
 
+namespace {
+
+// The closing tag that ends a kind 1 block opened by `line`.
+std::string_view raw_text_end_tag(std::string_view line) {
+  static constexpr std::string_view kNames[] = {"script", "pre", "style", "textarea"};
+  static constexpr std::string_view kEnds[] = {"</script>", "</pre>", "</style>", "</textarea>"};
+  for (std::size_t t = 0; t < 4; ++t) {
+    std::size_t i = 1 + kNames[t].size();
+    if (starts_with_ci(line.substr(1), kNames[t]) &&
+        (i == line.size() || is_ws(line[i]) || line[i] == '>'))
+      return kEnds[t];
+  }
+  return {};
+}
+
+bool blank_rest(std::string_view line, std::size_t k) {
+  for (; k < line.size(); ++k)
+    if (!is_blank_byte(line[k])) return false;
+  return true;
+}
+
+}  // namespace
+
 int html_block_start(std::string_view line, bool can_be_type7) {
   if (line.size() < 2 || line[0] != '<') return 0;
-  for (const char* tag : {"script", "pre", "style", "textarea"}) {
-    std::size_t len = std::strlen(tag);
-    if (starts_with_ci(line.substr(1), tag)) {
-      std::size_t i = 1 + len;
-      if (i == line.size() || line[i] == ' ' || line[i] == '\t' || line[i] == '>') return 1;
-    }
-  }
+  if (!raw_text_end_tag(line).empty()) return 1;
   if (line.substr(0, 4) == "<!--") return 2;
   if (line[1] == '?') return 3;
   if (line.substr(0, 9) == "<![CDATA[") return 5;
@@ -157,25 +167,18 @@ int html_block_start(std::string_view line, bool can_be_type7) {
     }
   }
   if (!can_be_type7) return 0;
+  // Any other complete tag alone on its line, closing tags of script, pre,
+  // style and textarea included.
   std::size_t len = scan_html_tag(line);
-  if (!len) return 0;
-  // script, style, pre and textarea open kind 1 or nothing, never kind 7.
-  std::size_t name = line[1] == '/' ? 2 : 1;
-  for (const char* tag : {"script", "pre", "style", "textarea"}) {
-    std::size_t tl = std::strlen(tag);
-    if (starts_with_ci(line.substr(name), tag) && (name + tl >= line.size() || !(is_alnum(line[name + tl]) || line[name + tl] == '-')))
-      return 0;
-  }
-  for (std::size_t k = len; k < line.size(); ++k)
-    if (!is_space_or_tab(line[k])) return 0;
-  return 7;
+  return len && blank_rest(line, len) ? 7 : 0;
 }
 
-bool html_block_end(std::string_view line, int type) {
+bool html_block_end(std::string_view line, int type, std::string_view opener) {
   switch (type) {
-    case 1:
-      return contains_ci(line, "</script>") || contains_ci(line, "</pre>") || contains_ci(line, "</style>") ||
-             contains_ci(line, "</textarea>");
+    case 1: {
+      std::string_view tag = raw_text_end_tag(opener);
+      return !tag.empty() && line.find(tag) != std::string_view::npos;
+    }
     case 2:
       return line.find("-->") != std::string_view::npos;
     case 3:

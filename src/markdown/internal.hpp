@@ -64,7 +64,11 @@ struct Block {
   char marker = 0;      // list bullet or ordered delimiter; fence character
   std::uint8_t level = 0;
   std::uint8_t html_type = 0;
+  // Task marker (1 open, 2 checked) of an item whose first line holds only
+  // it, or of the paragraph that follows it on an item's first line.
+  std::uint8_t task = 0;
   bool info_seen = false;
+  bool empty_start = false;  // Item whose first line holds nothing after the marker
   std::uint32_t fence_len = 0;
   std::uint32_t fence_offset = 0;
   std::uint32_t marker_offset = 0;
@@ -72,6 +76,9 @@ struct Block {
   std::uint64_t start_number = 1;
   std::size_t start_line = 0;
   std::uint32_t parent = kNone, first_child = kNone, last_child = kNone, next = kNone, prev = kNone;
+  // With `task`: the bytes between the start and the task marker (the marker
+  // follows an item's start and precedes a paragraph's).
+  std::uint32_t task_gap = 0;
   std::size_t start = 0, end = 0;
   std::uint32_t seg_begin = 0, seg_end = 0;  // leaf lines in Document::segs
   std::uint32_t align_begin = 0, align_count = 0;  // Table
@@ -158,7 +165,9 @@ struct HtmlMemo {
 std::size_t scan_inline_html(std::string_view whole, std::size_t p, HtmlMemo& memo);
 // The HTML block kind (1..7) that a line starting with '<' opens, or 0.
 int html_block_start(std::string_view line, bool can_be_type7);
-bool html_block_end(std::string_view line, int type);
+// Whether `line` ends a block of kind 1..5; `opener` is the block's first
+// line from its "<" (a kind 1 block ends only at its own closing tag).
+bool html_block_end(std::string_view line, int type, std::string_view opener);
 
 // Link reference definition at the start of s: returns the bytes consumed
 // (ending at a line end) or 0.
@@ -174,6 +183,8 @@ std::size_t encode_utf8(std::uint32_t cp, char* out);
 std::uint32_t decode_utf8(std::string_view s, std::size_t pos, std::size_t* len);
 
 inline bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
+// Blanks within a line: space, tab, vertical tab and form feed.
+inline bool is_blank_byte(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 inline bool is_ascii_punct(char c) {
   return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
          (c >= 0x7B && c <= 0x7E);

@@ -78,6 +78,15 @@ bool scan_link_title(std::string_view s, std::size_t& pos, std::string_view& raw
 
 std::size_t parse_link_def(std::string_view s, Document& doc) {
   std::size_t n = s.size();
+  // Blanks within a definition include form feeds and vertical tabs.
+  auto skip_spnl = [](std::string_view s, std::size_t i, std::size_t n) {
+    while (i < n && is_blank_byte(s[i])) ++i;
+    if (i < n && s[i] == '\n') {
+      ++i;
+      while (i < n && is_blank_byte(s[i])) ++i;
+    }
+    return i;
+  };
   std::size_t i = 0;
   while (i < n && i < 3 && s[i] == ' ') ++i;
   if (i >= n || s[i] != '[') return 0;
@@ -97,7 +106,6 @@ std::size_t parse_link_def(std::string_view s, Document& doc) {
   std::string_view label = s.substr(i + 1, j - i - 1);
   std::string key;
   if (!normalize_label(label, key)) return 0;
-  if (doc.options.footnotes && label.size() > 0 && label[0] == '^') return 0;
   ++j;
   if (j >= n || s[j] != ':') return 0;
   ++j;
@@ -114,7 +122,7 @@ std::size_t parse_link_def(std::string_view s, Document& doc) {
   if (ws && p < n) {
     std::size_t q = p;
     if (scan_link_title(s, q, title)) {
-      while (q < n && is_space_or_tab(s[q])) ++q;
+      while (q < n && is_blank_byte(s[q])) ++q;
       if (q >= n || s[q] == '\n') {
         has_title = true;
         end = q < n ? q + 1 : q;
@@ -123,7 +131,7 @@ std::size_t parse_link_def(std::string_view s, Document& doc) {
   }
   if (!has_title) {
     std::size_t q = after_dest;
-    while (q < n && is_space_or_tab(s[q])) ++q;
+    while (q < n && is_blank_byte(s[q])) ++q;
     if (q < n && s[q] != '\n') return 0;
     end = q < n ? q + 1 : q;
   }

@@ -31,7 +31,7 @@ struct Options {
   bool footnotes = false;
   bool strikethrough = false;
   bool tasklists = false;
-  bool yaml_metadata = false;  // "---" on the first line ... "---" or "..."
+  bool yaml_metadata = false;  // "---" where a block starts ... "---" or "..."
 
   // Plain CommonMark: every extension off.
   static Options commonmark() { return {}; }

@@ -101,47 +101,25 @@ struct Parser::Impl {
     return p.kind == Kind::Item && doc.blocks[p.parent].tight;
   }
 
+  // The task marker the block parser took from the start of an item's first
+  // line; it comes first inside the paragraph or heading that follows it.
+  void task_marker(const Block& b) {
+    if (!b.task) return;
+    Event m;
+    m.kind = EventKind::TaskListMarker;
+    m.start = b.kind == Kind::Item ? b.start + b.task_gap : b.start - b.task_gap;
+    m.end = m.start + 3;
+    m.checked = b.task == 2;
+    buf.push_back(m);
+  }
+
   void paragraph(std::uint32_t idx) {
     const Block& b = doc.blocks[idx];
     bool tight = in_tight_item(b);
-    Segment first = doc.segs[b.seg_begin];
-    std::size_t nsegs = b.seg_end - b.seg_begin;
-    bool task = false;
-    bool checked = false;
-    if (doc.options.tasklists && b.parent != kNone && doc.blocks[b.parent].kind == Kind::Item &&
-        doc.blocks[b.parent].first_child == idx && first.end - first.start >= 3) {
-      std::string_view t = doc.src.substr(first.start, first.end - first.start);
-      if (t[0] == '[' && t[2] == ']' && (t[1] == ' ' || t[1] == 'x' || t[1] == 'X') &&
-          (t.size() == 3 || detail::is_space_or_tab(t[3]))) {
-        std::size_t rest = 3;
-        while (rest < t.size() && detail::is_space_or_tab(t[rest])) ++rest;
-        if (rest < t.size() || nsegs > 1) {
-          task = true;
-          checked = t[1] != ' ';
-          first.start += rest;
-        }
-      }
-    }
     Event start = block_event(EventKind::Start, b);
     if (!tight) buf.push_back(start);
-    if (task) {
-      Event m;
-      m.kind = EventKind::TaskListMarker;
-      m.start = b.start;
-      m.end = b.start + 3;
-      m.checked = checked;
-      buf.push_back(m);
-    }
-    if (task && first.start >= first.end) {
-      inl.parse(&doc.segs[b.seg_begin + 1], nsegs - 1);
-    } else if (task) {
-      Segment saved = doc.segs[b.seg_begin];
-      doc.segs[b.seg_begin] = first;
-      inl.parse(&doc.segs[b.seg_begin], nsegs);
-      doc.segs[b.seg_begin] = saved;
-    } else {
-      inl.parse(&doc.segs[b.seg_begin], nsegs);
-    }
+    task_marker(b);
+    inl.parse(&doc.segs[b.seg_begin], b.seg_end - b.seg_begin);
     inline_active = true;
     if (!tight) {
       start.kind = EventKind::End;
@@ -187,6 +165,7 @@ struct Parser::Impl {
       case Kind::Heading: {
         Event ev = block_event(EventKind::Start, b);
         buf.push_back(ev);
+        task_marker(b);
         inl.parse(&doc.segs[b.seg_begin], b.seg_end - b.seg_begin);
         inline_active = true;
         ev.kind = EventKind::End;
@@ -235,6 +214,7 @@ struct Parser::Impl {
     if (entering) {
       if (is_container(b.kind)) {
         if (cur != 0) buf.push_back(block_event(EventKind::Start, b));
+        task_marker(b);
         if (b.first_child != kNone) {
           cur = b.first_child;
         } else {

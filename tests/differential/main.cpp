@@ -30,76 +30,15 @@
 #include "parser/markdown_walk.hpp"
 #include "parser/parser.hpp"
 #include "reference_events.hpp"
+#include "facts_text.hpp"
 
 namespace qd = quenbrix::differential;
 namespace qp = quenbrix::parser;
 
 namespace {
 
-std::string py_literal(std::string_view s) {
-  std::string out = "'";
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    char buf[16];
-    if (c == '\\' || c == '\'') {
-      out.push_back('\\');
-      out.push_back(char(c));
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c < 0x20 || c == 0x7F) {
-      std::snprintf(buf, sizeof buf, "\\x%02x", c);
-      out += buf;
-    } else if (c >= 0x80) {
-      // Spell out the invisible characters; keep the rest as they are.
-      std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-      std::string_view ch = s.substr(i, len);
-      if (ch == "\xC2\x85" || ch == "\xC2\xA0" || ch == "\xE2\x80\xA8" || ch == "\xE2\x80\xA9" ||
-          ch == "\xE3\x80\x80" || ch == "\xEF\xBB\xBF") {
-        std::uint32_t cp = len == 2 ? ((c & 0x1F) << 6) | (s[i + 1] & 0x3F)
-                                    : ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
-        std::snprintf(buf, sizeof buf, "\\u%04x", cp);
-        out += buf;
-      } else {
-        out += ch;
-      }
-      i += len - 1;
-    } else {
-      out.push_back(char(c));
-    }
-  }
-  return out + "'";
-}
-
-std::string opt(const std::optional<std::string>& s) { return s ? py_literal(*s) : "None"; }
-
-std::string pos(const qp::SourcePosition& p) {
-  std::ostringstream o;
-  o << "(" << p.line << ", " << p.column << ", " << p.offset << ")";
-  return o.str();
-}
-
-// Each field of the facts as one line of Python-like text.
-std::vector<std::pair<std::string, std::string>> fields(const qp::NoteFacts& f) {
-  std::ostringstream tags, links, heads, blocks, notes;
-  for (const auto& t : f.tags) tags << py_literal(t) << ", ";
-  for (const auto& l : f.links)
-    links << "(" << py_literal(l.raw) << ", '" << l.kind << "', " << py_literal(l.target) << ", "
-          << opt(l.fragment) << ", " << opt(l.alias) << ", " << pos(l.position) << "), ";
-  for (const auto& h : f.headings)
-    heads << "(" << int(h.level) << ", " << py_literal(h.text) << ", " << py_literal(h.slug)
-          << ", (" << h.start_line << ", " << h.end_line << ")), ";
-  for (const auto& b : f.block_ids) blocks << "(" << py_literal(b.anchor) << ", " << pos(b.position) << "), ";
-  for (const auto& n : f.footnotes)
-    notes << "(" << py_literal(n.label) << ", " << py_literal(n.body) << ", " << pos(n.position) << "), ";
-  return {{"front_matter", opt(f.front_matter)}, {"title", opt(f.title)},
-          {"tags", "[" + tags.str() + "]"},      {"links", "[" + links.str() + "]"},
-          {"headings", "[" + heads.str() + "]"}, {"block_ids", "[" + blocks.str() + "]"},
-          {"footnotes", "[" + notes.str() + "]"}};
-}
+using quenbrix::facts_text::fields;
+using quenbrix::facts_text::py_literal;
 
 struct Checker {
   qd::ReferenceParser reference;
@@ -109,13 +48,10 @@ struct Checker {
     maker = [this](std::string_view text) { return reference.source(text); };
   }
 
-  // The names of the fields that differ, with both values; empty also when
-  // the reference failed on the text (see `failed`).
+  // The names of the fields that differ, with both values.
   std::string differences(const std::string& text) {
-    reference.reset_failed();
-    const auto theirs = fields(qp::parse_note_with(text, maker));
-    if (reference.failed()) return {};
     const auto ours = fields(qp::parse_note(text));
+    const auto theirs = fields(qp::parse_note_with(text, maker));
     std::string out;
     for (std::size_t i = 0; i < ours.size(); ++i) {
       if (ours[i].second == theirs[i].second) continue;
@@ -125,7 +61,16 @@ struct Checker {
     return out;
   }
 
-  bool differs(const std::string& text) { return !differences(text).empty(); }
+  // Texts the reference fails on count as equal; `skipped` counts them.
+  bool differs(const std::string& text) {
+    const std::size_t failures = reference.failures();
+    const bool d = !differences(text).empty();
+    if (reference.failures() == failures) return d;
+    ++skipped;
+    return false;
+  }
+
+  std::size_t skipped = 0;
 
   // A smaller text that still differs: whole lines first, then characters.
   std::string shrink(std::string text) {
@@ -160,7 +105,7 @@ struct Checker {
 struct Report {
   std::mutex mu;
   std::size_t differing = 0;
-  std::size_t reference_failed = 0;
+  std::size_t skipped = 0;  // texts the reference failed on
   std::set<std::string> shown;
   std::size_t show = 20;
   bool shrink = true;
@@ -175,16 +120,13 @@ void check_many(const std::string& bin, std::size_t threads, std::size_t count,
       Checker checker(bin);
       for (;;) {
         const std::size_t i = next.fetch_add(1);
-        if (i >= count) return;
-        const std::string text = input(i);
-        if (!checker.differs(text)) {
-          if (checker.reference.failed()) {
-            std::lock_guard<std::mutex> lock(report.mu);
-            if (report.reference_failed++ < 3)
-              std::cout << "reference failed on input #" << i << ": " << py_literal(text) << "\n";
-          }
-          continue;
+        if (i >= count) {
+          std::lock_guard<std::mutex> lock(report.mu);
+          report.skipped += checker.skipped;
+          return;
         }
+        const std::string text = input(i);
+        if (!checker.differs(text)) continue;
         bool want;
         {
           std::lock_guard<std::mutex> lock(report.mu);
@@ -277,8 +219,8 @@ int main(int argc, char** argv) {
   } else {
     return usage();
   }
-  std::cout << mode << ": " << count << " inputs, " << report.differing
-            << " with different facts, " << report.reference_failed
-            << " on which the reference failed\n";
+  std::cout << mode << ": " << count << " inputs, " << report.differing << " with different facts";
+  if (report.skipped) std::cout << ", " << report.skipped << " the reference failed on";
+  std::cout << "\n";
   return report.differing == 0 ? 0 : 1;
 }

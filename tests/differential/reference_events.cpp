@@ -160,8 +160,6 @@ bool parse_event_line(std::string_view line, ReferenceEvents& owner, md::Event& 
 
 ReferenceParser::ReferenceParser(const std::string& binary) : binary_(binary) { start(); }
 
-ReferenceParser::~ReferenceParser() { stop(); }
-
 void ReferenceParser::start() {
   const std::string& binary = binary_;
   int in[2], out[2];
@@ -186,6 +184,8 @@ void ReferenceParser::start() {
   from_ = fdopen(out[0], "rb");
 }
 
+ReferenceParser::~ReferenceParser() { stop(); }
+
 void ReferenceParser::stop() {
   if (to_) std::fclose(to_);
   if (from_) std::fclose(from_);
@@ -194,7 +194,7 @@ void ReferenceParser::stop() {
   pid_ = -1;
 }
 
-std::optional<ReferenceEvents> ReferenceParser::parse(std::string_view text) {
+ReferenceEvents ReferenceParser::parse(std::string_view text) {
   const std::uint32_t n = std::uint32_t(text.size());
   unsigned char len[4] = {std::uint8_t(n), std::uint8_t(n >> 8), std::uint8_t(n >> 16),
                           std::uint8_t(n >> 24)};
@@ -207,11 +207,13 @@ std::optional<ReferenceEvents> ReferenceParser::parse(std::string_view text) {
   for (;;) {
     ssize_t got = getline(&line, &cap, from_);
     if (got <= 0) {
+      // The reference panicked on this text: start it again and give no
+      // events; the caller sees the failure count grow.
       std::free(line);
       stop();
       start();
-      failed_ = true;
-      return std::nullopt;
+      ++failures_;
+      return ReferenceEvents{};
     }
     std::string_view l(line, std::size_t(got));
     if (!l.empty() && l.back() == '\n') l.remove_suffix(1);
@@ -246,8 +248,7 @@ class ReplayEvents final : public parser::EventSource {
 }  // namespace
 
 std::unique_ptr<parser::EventSource> ReferenceParser::source(std::string_view text) {
-  std::optional<ReferenceEvents> events = parse(text);
-  return std::make_unique<ReplayEvents>(events ? std::move(*events) : ReferenceEvents{});
+  return std::make_unique<ReplayEvents>(parse(text));
 }
 
 }  // namespace quenbrix::differential

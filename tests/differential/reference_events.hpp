@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,25 +33,22 @@ class ReferenceParser {
   ReferenceParser(const ReferenceParser&) = delete;
   ReferenceParser& operator=(const ReferenceParser&) = delete;
 
-  // The reference's events for `text`, or nothing when the reference
-  // failed on it (it panics on a few inputs); the process is then restarted
-  // for the next text.
-  std::optional<ReferenceEvents> parse(std::string_view text);
+  // The reference's events for `text`.
+  ReferenceEvents parse(std::string_view text);
 
-  // An event source for the walk over the events of `text`. When the
-  // reference failed, it yields no event and `failed()` turns true.
+  // An event source for the walk over the events of `text`.
   std::unique_ptr<parser::EventSource> source(std::string_view text);
 
-  // Whether some text since the last reset_failed() made the reference fail.
-  bool failed() const { return failed_; }
-  void reset_failed() { failed_ = false; }
+  // How many texts the reference failed on (it died and was started again;
+  // their events are empty).
+  std::size_t failures() const { return failures_; }
 
  private:
   void start();
   void stop();
 
   std::string binary_;
-  bool failed_ = false;
+  std::size_t failures_ = 0;
   int pid_ = -1;
   std::FILE* to_ = nullptr;
   std::FILE* from_ = nullptr;

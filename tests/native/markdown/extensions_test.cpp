@@ -62,13 +62,17 @@ const Case kCases[] = {
      "<div class=\"footnote-definition\" id=\"x\">\n<p>see <a href=\"u\">l</a></p>\n</div>\n"},
     {"FootnoteContinuation", "[^1]: a\n\n    b\n\nc",
      "<div class=\"footnote-definition\" id=\"1\">\n<p>a</p>\n<p>b</p>\n</div>\n<p>c</p>\n"},
-    // Metadata blocks: "---" on the first line, a non-blank line next,
-    // closed by "---" or "...".
+    // Metadata blocks: "---" in the first column where a top-level block
+    // starts, a non-blank line next, closed by "---" or "..." and spaces.
     {"Metadata", "---\ntitle: x\n---\ntext", "<meta>title: x\n</meta>\n<p>text</p>\n"},
     {"MetadataDots", "---\na: 1\nb: 2\n...\n", "<meta>a: 1\nb: 2\n</meta>\n"},
     {"MetadataBlankAfterOpening", "---\n\na\n---", "<hr />\n<h2>a</h2>\n"},
     {"MetadataUnclosed", "---\na", "<hr />\n<p>a</p>\n"},
-    {"MetadataNotFirstLine", "x\n\n---\na\n---", "<p>x</p>\n<hr />\n<h2>a</h2>\n"},
+    {"MetadataAfterBlankLine", "x\n\n---\na\n---", "<p>x</p>\n<meta>a\n</meta>\n"},
+    {"MetadataNotInParagraph", "x\n---\na\n---", "<h2>x</h2>\n<h2>a</h2>\n"},
+    {"MetadataNotInBlockQuote", "> ---\n> a\n> ---", "<blockquote>\n<hr />\n<h2>a</h2>\n</blockquote>\n"},
+    {"MetadataFirstLineCloses", "---\n...\n---", "<hr />\n<h2>...</h2>\n"},
+    {"MetadataClosingTab", "---\na\n---\t", "<hr />\n<h2>a</h2>\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Notes, Extensions, ::testing::ValuesIn(kCases),

@@ -1,0 +1,169 @@
+// Block structure that decides note facts: footnote definitions, metadata
+// blocks, tables, HTML blocks, task items, lines of unusual blanks and lone
+// carriage returns. Each case gives a note and the facts parse_note must
+// return for it, written the way md_differential prints facts, so a case can
+// be taken from its output. A field a case leaves out must be empty (None
+// for the title and the front matter).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "facts_text.hpp"
+#include "parser/parser.hpp"
+
+namespace qp = quenbrix::parser;
+
+namespace {
+
+using quenbrix::facts_text::py_literal;
+
+struct Facts {
+  std::string front_matter = "None";
+  std::string title = "None";
+  std::string tags = "[]";
+  std::string links = "[]";
+  std::string headings = "[]";
+  std::string block_ids = "[]";
+  std::string footnotes = "[]";
+};
+
+Facts render(const qp::NoteFacts& f) {
+  Facts r;
+  for (const auto& [name, text] : quenbrix::facts_text::fields(f)) {
+    if (name == "front_matter") r.front_matter = text;
+    else if (name == "title") r.title = text;
+    else if (name == "tags") r.tags = text;
+    else if (name == "links") r.links = text;
+    else if (name == "headings") r.headings = text;
+    else if (name == "block_ids") r.block_ids = text;
+    else if (name == "footnotes") r.footnotes = text;
+  }
+  return r;
+}
+
+struct Case {
+  const char* name;
+  std::string input;
+  Facts facts;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << py_literal(c.input); }
+
+class ReferenceBlocks : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ReferenceBlocks, FactsAsTheReferenceGivesThem) {
+  const Case& c = GetParam();
+  const Facts got = render(qp::parse_note(c.input));
+  EXPECT_EQ(got.front_matter, c.facts.front_matter);
+  EXPECT_EQ(got.title, c.facts.title);
+  EXPECT_EQ(got.tags, c.facts.tags);
+  EXPECT_EQ(got.links, c.facts.links);
+  EXPECT_EQ(got.headings, c.facts.headings);
+  EXPECT_EQ(got.block_ids, c.facts.block_ids);
+  EXPECT_EQ(got.footnotes, c.facts.footnotes);
+}
+
+// Footnote definitions: every blank after "]:" belongs to the marker, labels
+// may hold blanks, and a definition interrupts a paragraph.
+const Case kFootnotes[] = {
+    {"BodyAfterSpacesIsNoCode", "[^1]:    p", {.footnotes = "[('1', 'p', (1, 1, 0)), ]"}},
+    {"BodyAfterTab", "[^note]:\t#t", {.tags = "['t', ]", .footnotes = "[('note', '#t', (1, 1, 0)), ]"}},
+    {"IndentedMarkerThenTab", "   [^1]:\t^b",
+     {.block_ids = "[('b', (1, 11, 10)), ]", .footnotes = "[('1', '^b', (1, 1, 0)), ]"}},
+    {"FormFeedThenFence", "[^1]:\x0c```\n#t", {.tags = "['t', ]", .footnotes = "[('1', '', (1, 1, 0)), ]"}},
+    {"LabelWithSpaceHoldsIndentedParagraph", "[^ z]:\n\n\t#t",
+     {.tags = "['t', ]", .footnotes = "[(' z', '', (1, 1, 0)), ]"}},
+    {"LabelWithSpaceBlockId", "[^ z]:\n\n    ^c",
+     {.block_ids = "[('c', (3, 6, 13)), ]", .footnotes = "[(' z', '', (1, 1, 0)), ]"}},
+    {"LabelWithSpaceThenList", "[^ z]:\n-", {.footnotes = "[(' z', '', (1, 1, 0)), ]"}},
+    {"InterruptsParagraph", "e\n[^1]:\n\n    [[]]",
+     {.links = "[('[[]]', 'wiki', '', None, None, (4, 5, 13)), ]",
+      .footnotes = "[('1', '', (2, 1, 2)), ]"}},
+    {"InterruptionLeavesNoSetextHeading", "c\n[^1]:\n-", {.footnotes = "[('1', '', (2, 1, 2)), ]"}},
+    {"InterruptsParagraphInCodeSpan", "` #g\n[^b]:`", {.tags = "['g', ]", .footnotes = "[('b', '`', (2, 1, 5)), ]"}},
+    {"InterruptionEndsCodeSpan", "`\n[^1]:`", {.footnotes = "[('1', '`', (2, 1, 2)), ]"}},
+    {"EmptyLabelIsLinkDefinition", "[^]:[]()", {}},
+    {"ListAfterMarkerCountsTabsFromIt", "[^1]: - \t)", {.footnotes = "[('1', '- \\t)', (1, 1, 0)), ]"}},
+    {"MetadataBlockAfterMarker", "[^1]:---\n!\n---",
+     {.headings = "[(2, '!', '', (1, 3)), ]", .footnotes = "[('1', '', (1, 1, 0)), ]"}},
+};
+INSTANTIATE_TEST_SUITE_P(Footnotes, ReferenceBlocks, ::testing::ValuesIn(kFootnotes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Metadata blocks: at any unindented block start, not as a paragraph
+// interruption; the first line may not close; the closing line allows
+// trailing spaces only.
+const Case kMetadata[] = {
+    {"AfterBlankLine", "\n---\n#g\n---", {}},
+    {"AfterHeading", "# H\n---\n#t\n---", {.title = "'H'", .headings = "[(1, 'H', 'h', (0, 4)), ]"}},
+    {"AfterListItem", "- a\n---\nb\n---\n#t", {.tags = "['t', ]"}},
+    {"NotInParagraph", "a\n---\nb\n---\n#t",
+     {.tags = "['t', ]", .headings = "[(2, 'a', 'a', (0, 2)), (2, 'b', 'b', (2, 5)), ]"}},
+    {"FirstLineClosing", "---\n...\n---", {.front_matter = "''", .headings = "[(2, '...', '', (1, 3)), ]"}},
+    {"ClosingWithTab", "---\n[[]]\n---\t",
+     {.links = "[('[[]]', 'wiki', '', None, None, (2, 1, 4)), ]", .headings = "[(2, '[[]]', '', (1, 3)), ]"}},
+    {"ClosingWithTabCaret", "---\n^\n---\t", {.headings = "[(2, '^', '', (1, 3)), ]"}},
+    {"AfterLinkDefinitions", "[r]:\"\n---\n#t\n---", {}},
+};
+INSTANTIATE_TEST_SUITE_P(Metadata, ReferenceBlocks, ::testing::ValuesIn(kMetadata),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Tables: the header's columns come from its pipes, a pipe-led header
+// interrupts a paragraph, a pipe after a backslash never splits cells.
+const Case kTables[] = {
+    {"PipeHeaderInterruptsParagraph", ";\n|||\n-|-\na||[]()", {}},
+    {"InterruptionLeavesNoSetextHeading", ".\n|||\n-|-\n=", {}},
+    {"PipeAfterBackslashesIsLiteral", "r|||\n-|-|-\n\\\\|||[]()",
+     {.links = "[('[]()', 'md', '', None, None, (3, 6, 16)), ]"}},
+    {"LonePipeHeaderHasNoColumn", "|\n-|\n-", {.headings = "[(2, '|\\n-|', '-', (0, 3)), ]"}},
+    {"HeaderNeedsAPipe", "b\n|-\n-", {.headings = "[(2, 'b\\n|-', 'b-', (0, 3)), ]"}},
+    {"LonePipeRowEndsTable", "|a|b\n-|-\n|\n[]()",
+     {.links = "[('[]()', 'md', '', None, None, (4, 1, 11)), ]"}},
+    {"IndentedFootnoteEndsTable", "-||\n-|-\n    [^1]: #g", {}},
+    {"HeaderAfterLinkDefinition", "[r]:\"\na|~\n-|-\n-", {}},
+    {"DefinitionIsNoHeader", "[r]:|||\n-|-|:\n=", {.title = "'-|-|:'", .headings = "[(1, '-|-|:', '--', (1, 3)), ]"}},
+    {"HeaderEndingInBreakIsNoHeader", "-|\\\n-|-\n\t>[]()",
+     {.links = "[('[]()', 'md', '', None, None, (3, 3, 10)), ]"}},
+    {"LazyLineInterruptedByHeader", "+ d\n|||\n\t-|-\n-", {.headings = "[(2, '|||\\n-|-', '--', (1, 4)), ]"}},
+};
+INSTANTIATE_TEST_SUITE_P(Tables, ReferenceBlocks, ::testing::ValuesIn(kTables),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// HTML blocks: closing tags of the raw-text elements open blocks that end at
+// a blank line; raw-text blocks end at their own closing tag only.
+const Case kHtml[] = {
+    {"ClosingPreAlone", "</pre>\n#", {}},
+    {"ClosingScriptAlone", "</script>\n#", {}},
+    {"PreEndsOnlyAtPre", "<pre\n</script>\nTitle\n=", {}},
+    {"EndTagIsCaseSensitive", "<pre>\n</PRE>\n# In", {}},
+    {"FormFeedAfterTag", "<e>\x0c\n#", {}},
+    {"VerticalTabAfterName", "<pre\x0b[]()", {}},
+    {"LoneCarriageReturnStaysInBlock", "<?>\r#", {}},
+};
+INSTANTIATE_TEST_SUITE_P(Html, ReferenceBlocks, ::testing::ValuesIn(kHtml),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Leaf and container details: code lines run to "\n" only, task markers
+// belong to the item, blanks include form feeds and vertical tabs.
+const Case kLeaves[] = {
+    {"IndentedCodeKeepsLoneCarriageReturn", "    e\r#", {}},
+    {"FenceInfoRunsToNewline", "~~~\r~~~\n#", {}},
+    {"HashThenVerticalTab", "#\x0b", {.title = "''", .headings = "[(1, '', '', (0, 1)), ]"}},
+    {"AtxClosingNeedsSpace", "# #\t", {.title = "'#'", .headings = "[(1, '#', '', (0, 1)), ]"}},
+    {"FormFeedLineIsBlank", "\x0c\n-", {}},
+    {"VerticalTabLineThenIndentedCode", "\x0b\n\t#c", {}},
+    {"TaskMarkerAloneStartsEmptyItem", "- [ ]\n  -", {}},
+    {"EmptyItemEndsAtFormFeedLine", "+\n  \x0c\n    [[]]", {}},
+    {"TaskMarkerThenHeadingText", "- [x] #\n  -", {.headings = "[(2, '', '', (0, 2)), ]"}},
+    {"TaskMarkerHoldsNoDefinition", "- [ ] [1]:[]()", {.links = "[('[]()', 'md', '', None, None, (1, 11, 10)), ]"}},
+    {"TabCarriesQuoteMarker", ">\n\t>#", {.title = "''", .headings = "[(1, '', '', (1, 2)), ]"}},
+    {"DefinitionWithVerticalTab", "[r]:\x0b[]()", {}},
+    {"DefinitionThenFourBlankColumns", "[r]:\"\n    \n=", {.title = "''", .headings = "[(1, '', '', (1, 3)), ]"}},
+    {"DefinitionThenTabLineThenLazyText", "[r]:\"\n\t\n\t[]()",
+     {.links = "[('[]()', 'md', '', None, None, (3, 2, 9)), ]"}},
+    {"ItemOfDefinitionsOutlivesBlankLines", "- [r]:>\n\n\r    #", {.title = "''", .headings = "[(1, '', '', (2, 3)), ]"}},
+};
+INSTANTIATE_TEST_SUITE_P(Leaves, ReferenceBlocks, ::testing::ValuesIn(kLeaves),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
