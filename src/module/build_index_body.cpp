@@ -17,6 +17,7 @@
 #include "module/index_result_to_py.hpp"
 #include "module/path_dicts.hpp"
 #include "platform/os_error.hpp"
+#include "pool/pool.hpp"
 #include "platform/utf8.hpp"
 #include "workspace/git_tree.hpp"
 #include "workspace/index_build.hpp"
@@ -95,6 +96,7 @@ Result<workspace::BuildOutput> run_build_index(BuildIndexArgs&& a) {
   inputs.heading_slugs = std::move(a.heading_slugs);
   inputs.block_ids = std::move(a.block_ids);
   inputs.absolute_links = a.absolute_links;
+  inputs.path_pool = &pool::PATH_POOL;
   std::optional<std::vector<StrPairEntry>> git_entries = std::move(a.git_paths);
 
   workspace::BuildResult result = without_gil([&] {

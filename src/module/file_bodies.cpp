@@ -8,7 +8,7 @@
 #include "module/extract.hpp"
 #include "module/gil.hpp"
 #include "module/note_facts_to_py.hpp"
-#include "module/pool.hpp"
+#include "pool/pool.hpp"
 #include "parser/parser.hpp"
 #include "platform/file_read.hpp"
 #include "platform/utf8.hpp"

@@ -14,7 +14,7 @@
 #include "module/extract.hpp"
 #include "module/gil.hpp"
 #include "module/instance.hpp"
-#include "module/pool.hpp"
+#include "pool/pool.hpp"
 #include "module/search_matches.hpp"
 #include "search/search.hpp"
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <stdexcept>
 
 #include "unicode/unicode.hpp"
 #include "workspace/complete_links.hpp"
@@ -302,7 +303,8 @@ BuildResult build_index_core(IndexBuildInputs in) {
     if (in.physical_paths) {
         index.physical_facts = std::move(*in.physical_paths);
     } else if (!in.git_paths) {
-        auto facts = explicit_path_facts(index.root, in.note_exts, index.notes, links_by_ix, in.absolute_links);
+        if (in.path_pool == nullptr) throw std::logic_error("the build must observe the disk but was given no pool");
+        auto facts = explicit_path_facts(*in.path_pool, index.root, in.note_exts, index.notes, links_by_ix, in.absolute_links);
         if (auto* error = std::get_if<std::string>(&facts)) return BuildResult::failure(std::move(*error));
         index.physical_facts = std::move(std::get<PhysicalFacts>(facts));
     }

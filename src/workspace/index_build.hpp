@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "pool/pool.hpp"
 #include "workspace/git_tree.hpp"
 #include "workspace/index_value.hpp"
 #include "workspace/link_input.hpp"
@@ -41,6 +42,9 @@ struct IndexBuildInputs {
     std::optional<TextMap<PhysicalFact>> physical_paths;
     // A git tree; when given (and no snapshot) no facts are recorded.
     std::optional<GitTree> git_paths;
+    // The pool that observes the facts on the disk when neither a snapshot
+    // nor a git tree is given; it is built then, even with nothing to observe.
+    pool::WorkerPool* path_pool = nullptr;
 };
 
 // The build's outcome: the output, or the one error text that ended it.

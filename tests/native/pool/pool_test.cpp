@@ -10,7 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "module/pool.hpp"
+#include "pool/pool.hpp"
 
 using namespace quenbrix::pool;
 

@@ -1,4 +1,4 @@
-#include "module/pool.hpp"
+#include "pool/pool.hpp"
 
 #include <cerrno>
 #include <cstdlib>
