@@ -15,9 +15,8 @@
 #include "module/index_result_to_py.hpp"
 #include "module/instance.hpp"
 #include "module/workspace_index.hpp"
-#include "workspace/percent_decode.hpp"
+#include "workspace/queries.hpp"
 #include "workspace/resolution.hpp"
-#include "workspace/target_resolution.hpp"
 
 namespace quenbrix::module {
 
@@ -32,23 +31,8 @@ QB_FAST_BODY(resolve_body) {
     source = from_ix;
   }
 
-  // The target is the text before the first "#", the fragment everything
-  // after it; a "#" with nothing after it means no fragment.
-  std::string_view target = typed;
-  workspace::Fragment fragment;
-  if (const std::size_t hash = typed.find('#'); hash != std::string_view::npos) {
-    target = typed.substr(0, hash);
-    if (hash + 1 < typed.size()) fragment = typed.substr(hash + 1);
-  }
-
-  workspace::Resolution r = workspace::resolve_target(index, target, fragment, source, false);
-  // A heading typed in its URL-encoded form misses at first; it is tried
-  // once more decoded. The record keeps the fragment as typed.
-  if (fragment && std::holds_alternative<workspace::MissingFragment>(r)) {
-    const std::string decoded = workspace::percent_decode(*fragment);
-    if (decoded != *fragment) r = workspace::resolve_target(index, target, decoded, source, false);
-  }
-  return resolution_to_py_tuple(workspace::make_resolution_record(std::move(r), target, fragment));
+  workspace::TypedResolution r = workspace::resolve_typed_target(index, typed, source);
+  return resolution_to_py_tuple(workspace::make_resolution_record(std::move(r.resolution), r.target, r.fragment));
 }
 
 }  // namespace quenbrix::module

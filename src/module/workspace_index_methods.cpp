@@ -15,12 +15,9 @@
 #include "module/index_result_to_py.hpp"
 #include "module/instance.hpp"
 #include "module/workspace_index.hpp"
-#include "unicode/unicode.hpp"
-#include "workspace/note_ids.hpp"
-#include "workspace/orderings.hpp"
 #include "workspace/physical_fact.hpp"
+#include "workspace/queries.hpp"
 #include "workspace/resolution.hpp"
-#include "workspace/seeded_hash.hpp"
 
 namespace quenbrix::module {
 namespace {
@@ -64,8 +61,8 @@ Result<PyRef> link_refs_to_py_list(const std::vector<workspace::LinkRef>& refs) 
   return list;
 }
 
-Result<PyRef> optional_note_ix(const std::uint64_t* ix) {
-  if (ix == nullptr) return PyRef::borrow(Py_None);
+Result<PyRef> optional_note_ix(std::optional<workspace::NoteIx> ix) {
+  if (!ix) return PyRef::borrow(Py_None);
   return new_u64(*ix);
 }
 
@@ -79,11 +76,6 @@ Result<std::uint64_t> note_ix_argument(const CallShape& shape, const WorkspaceIn
   return note_ix;
 }
 
-const std::uint64_t* find_index(const workspace::IndexMap& map, std::string_view key) {
-  auto it = map.find(key);
-  return it == map.end() ? nullptr : &it->second;
-}
-
 }  // namespace
 
 Status check_note_ix(const WorkspaceIndex& index, std::uint64_t note_ix) {
@@ -94,15 +86,9 @@ Status check_note_ix(const WorkspaceIndex& index, std::uint64_t note_ix) {
 
 QB_NOARGS_BODY(physical_path_snapshot_body) {
   const WorkspaceIndex& index = index_of(self);
-  // Listed through a map with a fresh seed: the dict's order is not a
-  // property of the index and may differ from call to call.
-  std::unordered_map<std::string_view, const workspace::PhysicalFact*, workspace::SeededHash> order;
-  order.reserve(index.physical_facts.size());
-  for (const auto& [path, fact] : index.physical_facts) order.emplace(path, &fact);
-
   PyRef dict = PyRef::steal(PyDict_New());
   if (!dict) return BoundaryError::raised();
-  for (const auto& [path, fact] : order) {
+  for (const auto& [path, fact] : workspace::physical_facts_in_any_order(index)) {
     QB_TRY(PyRef key, new_str(path));
     QB_TRY(PyRef tag, new_str(workspace::physical_fact_tag(fact->kind)));
     QB_TRY(PyRef canonical,
@@ -115,17 +101,9 @@ QB_NOARGS_BODY(physical_path_snapshot_body) {
 }
 
 QB_NOARGS_BODY(changed_physical_path_body) {
-  const WorkspaceIndex& index = index_of(self);
-  if (index.physical_facts.empty()) return PyRef::borrow(Py_None);
-  std::vector<std::string_view> keys;
-  keys.reserve(index.physical_facts.size());
-  for (const auto& entry : index.physical_facts) keys.push_back(entry.first);
-  workspace::sort_path_keys(keys);
-  for (std::string_view key : keys) {
-    const workspace::PhysicalFact now = workspace::observe_physical_fact(index.root, key);
-    if (!(now == index.physical_facts.find(key)->second)) return new_str(key);
-  }
-  return PyRef::borrow(Py_None);
+  const std::optional<std::string_view> changed = workspace::changed_physical_path(index_of(self));
+  if (!changed) return PyRef::borrow(Py_None);
+  return new_str(*changed);
 }
 
 QB_FAST_BODY(outgoing_body) {
@@ -168,29 +146,14 @@ QB_FAST_BODY(lookup_id_body) {
   const WorkspaceIndex& index = index_of(receiver);
   QB_TRY(auto slots, bind<1>(shapes::lookup_id, args, nargs, kwnames));
   QB_TRY(std::string_view key, to_str_view(slots[0], "key"));
-  // Exact id first, then the id with one note extension taken off; no
-  // case-insensitive or suffix fallback.
-  const std::uint64_t* hit = find_index(index.note_by_id, key);
-  if (hit == nullptr) {
-    const std::string_view stripped = workspace::strip_note_ext(key, index.note_exts);
-    if (stripped.size() != key.size()) hit = find_index(index.note_by_id, stripped);
-  }
-  return optional_note_ix(hit);
+  return optional_note_ix(workspace::lookup_id(index, key));
 }
 
 QB_FAST_BODY(lookup_path_body) {
   const WorkspaceIndex& index = index_of(receiver);
   QB_TRY(auto slots, bind<1>(shapes::lookup_path, args, nargs, kwnames));
   QB_TRY(std::string_view rel, to_str_view(slots[0], "rel"));
-  if (const std::uint64_t* hit = find_index(index.note_by_path, rel)) return optional_note_ix(hit);
-  // A path that differs only in case finds its note when no other note's
-  // path folds to the same text.
-  auto group = index.notes_by_path_lower.find(unicode::to_lower(rel));
-  if (group == index.notes_by_path_lower.end() || !group->second.is_unique()) {
-    return PyRef::borrow(Py_None);
-  }
-  const std::uint64_t ix = group->second.front();
-  return optional_note_ix(&ix);
+  return optional_note_ix(workspace::lookup_path(index, rel));
 }
 
 }  // namespace quenbrix::module

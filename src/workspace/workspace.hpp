@@ -17,6 +17,7 @@
 #include "workspace/percent_decode.hpp"
 #include "workspace/physical_fact.hpp"
 #include "workspace/physical_facts_collect.hpp"
+#include "workspace/queries.hpp"
 #include "workspace/resolution.hpp"
 #include "workspace/seeded_hash.hpp"
 #include "workspace/target_resolution.hpp"
