@@ -9,15 +9,13 @@
 #include "module/gil.hpp"
 #include "module/note_facts_to_py.hpp"
 #include "pool/pool.hpp"
-#include "parser/parser.hpp"
+#include "parser/files.hpp"
 #include "platform/file_read.hpp"
 #include "platform/utf8.hpp"
 
-#include <atomic>
 #include <cstdint>
-#include <mutex>
-#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -26,105 +24,13 @@ namespace quenbrix::module {
 namespace {
 
 using parser::ParsedFile;
-
-// Reading the file failed. `error` is the system's error number, or
-// platform::kPathHasNul for a path that was never handed to the system, or
-// platform::kNotRegularFile.
-struct IoFailure {
-  std::string path;
-  int error;
-};
-
-// The file was read but is not UTF-8.
-struct Utf8Failure {
-  std::string bytes;
-  platform::Utf8Error error;
-};
-
-using ParseFileError = std::variant<IoFailure, Utf8Failure>;
-
-std::variant<ParsedFile, ParseFileError> parse_file(const std::string& path) {
-  std::string bytes;
-  if (const int error = platform::read_whole_file(path, bytes); error != 0) {
-    return ParseFileError{IoFailure{path, error}};
-  }
-  if (const auto bad = platform::validate_utf8(bytes)) {
-    return ParseFileError{Utf8Failure{std::move(bytes), *bad}};
-  }
-  ParsedFile file;
-  file.facts = parser::parse_note(bytes);
-  file.text = std::move(bytes);  // the read buffer becomes the text, uncopied
-  return file;
-}
-
-// The first failure recorded in time, shared by the workers of one call. The
-// mutex is only ever tried: a failure that finds it taken is dropped, since
-// another one is being recorded.
-struct FirstError {
-  std::mutex mutex;
-  std::optional<ParseFileError> error;
-  std::atomic<bool> stop{false};
-
-  void record(ParseFileError failure) {
-    if (std::unique_lock lock(mutex, std::try_to_lock); lock.owns_lock() && !error) {
-      error = std::move(failure);
-    }
-    stop.store(true, std::memory_order_relaxed);
-  }
-};
-
-// Files differ widely in size, and a range once started is never split
-// again, so the paths start out in ranges of about this many files; idle
-// workers then take whole ranges rather than wait for one that holds every
-// large file.
-constexpr std::size_t kFilesPerRange = 16;
-
-std::vector<ParsedFile> collect_parsed_files(pool::ThreadPool& workers, const std::vector<std::string>& paths,
-                                             FirstError& first) {
-  // Each file lands in its own slot, so no range's results are moved again.
-  std::vector<ParsedFile> files(paths.size());
-  struct Done {};
-  pool::parallel_reduce<Done>(
-      workers, paths.size(),
-      [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-          auto parsed = parse_file(paths[i]);
-          if (auto* failure = std::get_if<ParseFileError>(&parsed)) {
-            first.record(std::move(*failure));
-            break;
-          }
-          // A file finished after another one failed is of no use any more.
-          if (first.stop.load(std::memory_order_relaxed)) break;
-          files[i] = std::move(std::get<ParsedFile>(parsed));
-        }
-        return Done{};
-      },
-      [](Done, Done) { return Done{}; }, &first.stop, paths.size() / kFilesPerRange);
-  return files;
-}
-
-// A file that cannot be read, or is no regular file, counts as changed. At
-// most the text's length plus one byte of the file is read.
-bool text_differs_from_file(const std::string& path, std::string_view text) {
-  bool equal = false;
-  if (platform::compare_file(path, text, equal) != 0) return true;
-  return !equal;
-}
-
-std::vector<std::uint8_t> collect_changed_flags(pool::ThreadPool& workers, const std::vector<std::string>& paths,
-                                                const std::vector<BorrowedText>& texts) {
-  // One byte per pair (not vector<bool>): workers write neighbouring slots.
-  std::vector<std::uint8_t> changed(paths.size(), 0);
-  pool::parallel_for(workers, paths.size(),
-                     [&](std::size_t i) { changed[i] = text_differs_from_file(paths[i], texts[i].view()); });
-  return changed;
-}
+using parser::ParseFileError;
 
 BoundaryError raise_parse_file_error(ParseFileError failure) {
-  if (auto* io = std::get_if<IoFailure>(&failure)) {
+  if (auto* io = std::get_if<parser::IoFailure>(&failure)) {
     return BoundaryError::os_error(platform::utf8_lossy(io->path) + ": " + platform::read_error_text(io->error));
   }
-  auto& utf8 = std::get<Utf8Failure>(failure);
+  auto& utf8 = std::get<parser::Utf8Failure>(failure);
   const std::size_t start = utf8.error.valid_up_to;
   const std::size_t end = utf8.error.error_len ? start + *utf8.error.error_len : utf8.bytes.size();
   return BoundaryError::unicode_decode_error(std::move(utf8.bytes), start, end);
@@ -144,8 +50,8 @@ QB_FAST_BODY(parse_files_body) {
   QB_TRY(std::vector<std::string> paths, extract_paths(slots[0]));
   QB_TRY(pool::ThreadPool * workers, parser_pool());
 
-  FirstError first;
-  std::vector<ParsedFile> files = without_gil([&] { return collect_parsed_files(*workers, paths, first); });
+  parser::FirstError first;
+  std::vector<ParsedFile> files = without_gil([&] { return parser::parse_files(*workers, paths, first); });
   if (first.error) return raise_parse_file_error(std::move(*first.error));
 
   CollectorPause pause;
@@ -169,8 +75,11 @@ QB_FAST_BODY(changed_text_index_body) {
   }
   QB_TRY(pool::ThreadPool * workers, parser_pool());
 
+  std::vector<std::string_view> views;
+  views.reserve(texts.size());
+  for (const BorrowedText& text : texts) views.push_back(text.view());
   const std::vector<std::uint8_t> changed =
-      without_gil([&] { return collect_changed_flags(*workers, paths, texts); });
+      without_gil([&] { return parser::changed_flags(*workers, paths, views); });
   for (std::size_t i = 0; i < changed.size(); ++i) {
     if (changed[i]) {
       PyObject* index = PyLong_FromSize_t(i);

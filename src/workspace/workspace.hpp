@@ -13,6 +13,7 @@
 #include "workspace/orderings.hpp"
 #include "workspace/path_candidates.hpp"
 #include "workspace/path_components.hpp"
+#include "workspace/path_entries.hpp"
 #include "workspace/path_resolution.hpp"
 #include "workspace/percent_decode.hpp"
 #include "workspace/physical_fact.hpp"
