@@ -58,7 +58,7 @@ PyRef note_row_to_py_tuple(const workspace::NoteRow& row) {
 }
 
 PyRef attachment_row_to_py_tuple(const workspace::AttachmentRow& row) {
-  return new_tuple({new_u64(row.input), new_str(row.kind)});
+  return new_tuple({new_u64(row.input), new_str(workspace::attachment_kind_text(row.kind))});
 }
 
 PyRef resolution_to_py_tuple(const workspace::ResolutionRecord& record) {

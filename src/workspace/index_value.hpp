@@ -19,6 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "workspace/input_kinds.hpp"
 #include "workspace/git_tree.hpp"
 #include "workspace/physical_fact.hpp"
 #include "workspace/resolution.hpp"
@@ -151,7 +152,7 @@ struct NoteRow {
 // One row per attachment in input order.
 struct AttachmentRow {
     std::uint64_t input = 0;  // position in attachment_paths
-    std::string_view kind;    // "image" or "file" (static text)
+    AttachmentKind kind = AttachmentKind::File;
     friend bool operator==(const AttachmentRow&, const AttachmentRow&) = default;
 };
 

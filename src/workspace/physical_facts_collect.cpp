@@ -13,7 +13,7 @@ TextSet path_link_candidates(std::span<const std::string> note_exts, std::span<c
         for (const LinkInput& link : links_by_ix[k]) {
             const std::string_view target = link.target;
             if (target.empty()) continue;
-            const bool md = link.kind == "md";
+            const bool md = link.kind.is(LinkKind::Md);
             const bool relative_form = starts_with_path_prefix(target);
             const bool root_based =
                 absolute_links && !md && !relative_form && target.find('/') != std::string_view::npos;

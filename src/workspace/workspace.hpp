@@ -3,10 +3,11 @@
 // decoding, resolutions and their records, filesystem facts and git trees,
 // the index value and its build.
 
-#include "workspace/complete_links.hpp"
+#include "workspace/link_pass.hpp"
 #include "workspace/git_tree.hpp"
 #include "workspace/index_build.hpp"
 #include "workspace/index_value.hpp"
+#include "workspace/input_kinds.hpp"
 #include "workspace/link_input.hpp"
 #include "workspace/lookups.hpp"
 #include "workspace/note_ids.hpp"
@@ -18,6 +19,7 @@
 #include "workspace/percent_decode.hpp"
 #include "workspace/physical_fact.hpp"
 #include "workspace/physical_facts_collect.hpp"
+#include "workspace/preferred_ids.hpp"
 #include "workspace/queries.hpp"
 #include "workspace/resolution.hpp"
 #include "workspace/seeded_hash.hpp"

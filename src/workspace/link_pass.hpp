@@ -1,7 +1,6 @@
 #pragma once
-// The last two stages of the index build, run on the assembled value:
-// choosing preferred ids for directory owners, and the link pass that
-// resolves every link once into outgoing links, backlinks and placeholders.
+// The link pass, the last step of the index build: resolves every link once,
+// on the assembled value, into outgoing links, backlinks and placeholders.
 
 #include <optional>
 #include <span>
@@ -12,13 +11,6 @@
 #include "workspace/link_input.hpp"
 
 namespace quenbrix::workspace {
-
-// For every directory owner (rows in NoteIx order) whose directory id
-// stands for it as a link target, makes that directory id its preferred id:
-// the id must resolve (no fragment, no source note, not as a path) to the
-// owner itself. The root's empty id, ".", and ids holding a line break,
-// "#", "\", "]" or "|" (which cannot stand in a wiki link) are never offered.
-void apply_preferred_ids(WorkspaceIndex& index, std::span<const NoteIdentity> rows);
 
 // Resolves the links of every note (`links_by_ix`, one list per NoteIx,
 // consumed) and stores outgoing links, backlinks, placeholders and the

@@ -1,4 +1,4 @@
-#include "workspace/complete_links.hpp"
+#include "workspace/link_pass.hpp"
 
 #include <string_view>
 #include <unordered_set>
@@ -10,15 +10,6 @@
 
 namespace quenbrix::workspace {
 namespace {
-
-// Characters that cannot stand inside a wiki link target: line breaks, the
-// fragment and alias separators, the closing bracket and the backslash.
-bool usable_as_link_target(std::string_view directory_id) {
-    if (directory_id.empty() || directory_id == ".") return false;
-    return directory_id.find_first_of("\n\r#\\]|") == std::string_view::npos;
-}
-
-bool valid_link_kind(std::string_view kind) { return kind == "md" || kind == "wiki" || kind == "embed"; }
 
 std::string invalid_kind_message(std::string_view kind, std::uint64_t input, std::size_t link_ix) {
     std::string message = "invalid link kind ";
@@ -53,18 +44,6 @@ std::uint64_t distinct_placeholder_targets(const std::vector<LinkRef>& placehold
 
 }  // namespace
 
-void apply_preferred_ids(WorkspaceIndex& index, std::span<const NoteIdentity> rows) {
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-        const std::optional<std::string>& directory_id = rows[k].directory_id;
-        if (!directory_id || !usable_as_link_target(*directory_id)) continue;
-        // Resolution reads neither preferred ids nor link results, so writing
-        // them as we go cannot change a later outcome.
-        const Resolution r = resolve_target(index, *directory_id, std::nullopt, std::nullopt, false);
-        const auto* hit = std::get_if<Resolved>(&r);
-        if (hit && hit->target == TargetRef{TargetKind::Note, k}) index.notes[k].preferred_id = *directory_id;
-    }
-}
-
 std::optional<std::string> run_link_pass(WorkspaceIndex& index, std::span<const NoteIdentity> rows,
                                          std::vector<std::vector<LinkInput>> links_by_ix) {
     const std::size_t note_count = links_by_ix.size();
@@ -79,12 +58,13 @@ std::optional<std::string> run_link_pass(WorkspaceIndex& index, std::span<const 
         resolved.reserve(links.size());
         for (std::size_t link_ix = 0; link_ix < links.size(); ++link_ix) {
             LinkInput& link = links[link_ix];
-            if (!valid_link_kind(link.kind)) return invalid_kind_message(link.kind, rows[k].input, link_ix);
+            const std::optional<LinkKind> kind = link.kind.value();
+            if (!kind) return invalid_kind_message(link.kind.raw(), rows[k].input, link_ix);
 
             // An empty fragment is no fragment. Markdown fragments are
             // URL-encoded in the source, so they are decoded for the lookup;
             // wiki and embed fragments are matched as written.
-            const bool is_md = link.kind == "md";
+            const bool is_md = *kind == LinkKind::Md;
             std::optional<std::string> fragment;
             if (link.fragment && !link.fragment->empty()) fragment = std::move(*link.fragment);
             std::string decoded;
