@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "module/convert.hpp"
-#include "module/extract.hpp"
+#include "module/runtime/convert.hpp"
+#include "module/runtime/extract.hpp"
 #include "module/path_dicts.hpp"
 
 namespace quenbrix::module {

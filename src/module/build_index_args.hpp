@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "module/boundary.hpp"
-#include "module/python.hpp"
+#include "module/runtime/boundary.hpp"
+#include "module/runtime/python.hpp"
 #include "workspace/index_build.hpp"
 #include "workspace/path_entries.hpp"
 

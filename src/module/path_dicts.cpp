@@ -1,7 +1,7 @@
 #include "module/path_dicts.hpp"
 
-#include "module/convert.hpp"
-#include "module/py_ref.hpp"
+#include "module/runtime/convert.hpp"
+#include "module/runtime/py_ref.hpp"
 
 namespace quenbrix::module {
 

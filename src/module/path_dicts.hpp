@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "module/boundary.hpp"
-#include "module/python.hpp"
+#include "module/runtime/boundary.hpp"
+#include "module/runtime/python.hpp"
 #include "workspace/git_tree.hpp"
 #include "workspace/path_entries.hpp"
 

@@ -339,7 +339,8 @@ StepError settle_physical_facts(Build& b) {
 
 BuildResult build_index_core(IndexBuildInputs inputs) {
     if (auto error = check_inputs(inputs)) return BuildResult::failure(std::move(*error));
-    Build b{std::move(inputs)};
+    Build b;
+    b.in = std::move(inputs);
     b.index.resolve_directories = b.in.directory_mode.is(DirectoryMode::Resolve);
     b.index.absolute_links = b.in.absolute_links;
 

@@ -1,8 +1,8 @@
 // Conversions of single arguments.
 
-#include "module/convert.hpp"
+#include "module/runtime/convert.hpp"
 
-#include "module/py_ref.hpp"
+#include "module/runtime/py_ref.hpp"
 
 namespace quenbrix::module {
 namespace {

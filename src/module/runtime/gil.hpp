@@ -23,8 +23,8 @@
 // thread unwinds are queued, never released without the lock; and every frame
 // between here and the interpreter lets the unwind pass (see guard.cpp).
 
-#include "module/attach.hpp"
-#include "module/python.hpp"
+#include "module/runtime/attach.hpp"
+#include "module/runtime/python.hpp"
 
 #include <cxxabi.h>
 

@@ -1,6 +1,6 @@
 // The process-wide type-object slots.
 
-#include "module/type_builder.hpp"
+#include "module/runtime/type_builder.hpp"
 
 #include <string>
 

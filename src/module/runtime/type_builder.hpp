@@ -1,8 +1,8 @@
 #pragma once
 // Building and keeping the process-wide type objects of the two classes.
 
-#include "module/boundary.hpp"
-#include "module/python.hpp"
+#include "module/runtime/boundary.hpp"
+#include "module/runtime/python.hpp"
 
 #include <string_view>
 

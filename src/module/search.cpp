@@ -1,26 +1,31 @@
 // search_literal(texts, query): searches every text on the search pool with
 // the interpreter lock released and wraps the matches in a SearchMatches.
+
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "module/binding.hpp"
-#include "module/bodies.hpp"
-#include "module/convert.hpp"
-#include "module/extract.hpp"
-#include "module/gil.hpp"
-#include "module/instance.hpp"
-#include "pool/pool.hpp"
+#include "module/api.hpp"
+#include "module/runtime/binding.hpp"
+#include "module/runtime/convert.hpp"
+#include "module/runtime/extract.hpp"
+#include "module/runtime/gil.hpp"
+#include "module/runtime/guard.hpp"
+#include "module/runtime/instance.hpp"
 #include "module/search_matches.hpp"
+#include "pool/pool.hpp"
 #include "search/search_texts.hpp"
 
 namespace quenbrix::module {
+namespace {
 
-QB_FAST_BODY(search_literal_body) {
-  (void)receiver;
-  QB_TRY(auto slots, bind<2>(shapes::search_literal, args, nargs, kwnames));
+constexpr std::string_view kTextsQuery[] = {"texts", "query"};
+constexpr CallShape kSearchLiteral{"search_literal()", kTextsQuery, 2};
+
+Result<PyRef> search_literal_body(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  QB_TRY(auto slots, bind<2>(kSearchLiteral, args, nargs, kwnames));
   QB_TRY(std::vector<BorrowedText> texts, extract_texts(slots[0]));
   // The query's UTF-8 bytes live in the str, which the call's arguments keep
   // alive until the call returns; the workers read them in place.
@@ -43,5 +48,14 @@ QB_FAST_BODY(search_literal_body) {
   PyTypeObject* type = require_search_matches_type();
   return new_instance(type, SearchMatchesValue{std::move(texts), std::move(matches)});
 }
+
+PyMethodDef g_rows[] = {
+    {"search_literal", as_cfunction(QB_FAST_ENTRY(search_literal_body)), kModuleFunctionFlags,
+     "search_literal(texts, query)\n--\n\n"},
+};
+
+}  // namespace
+
+std::span<PyMethodDef> search_function_rows() { return g_rows; }
 
 }  // namespace quenbrix::module

@@ -1,6 +1,6 @@
 // Attach count and deferred releases.
 
-#include "module/attach.hpp"
+#include "module/runtime/attach.hpp"
 
 #include <atomic>
 #include <mutex>

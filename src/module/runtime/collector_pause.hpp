@@ -9,7 +9,7 @@
 // and no Python code runs in between (the lock is held throughout), so no
 // other thread ever sees the collector paused.
 
-#include "module/python.hpp"
+#include "module/runtime/python.hpp"
 
 namespace quenbrix::module {
 

@@ -1,8 +1,8 @@
 // The entry guards.
 
-#include "module/guard.hpp"
+#include "module/runtime/guard.hpp"
 
-#include "module/attach.hpp"
+#include "module/runtime/attach.hpp"
 
 #include <cxxabi.h>
 
@@ -66,6 +66,8 @@ bool run_body(Call&& call) {
     return true;
   } catch (abi::__forced_unwind&) {
     throw;  // the thread is ending (see guarded)
+  } catch (const PythonErrorPending&) {
+    BoundaryError::raised().restore();
   } catch (const std::exception& failure) {
     const char* text = failure.what();
     raise_panic(text != nullptr && *text != '\0' ? text : kNoMessage);

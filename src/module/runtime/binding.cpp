@@ -1,6 +1,6 @@
 // Binding fast-call arguments to parameter slots.
 
-#include "module/binding.hpp"
+#include "module/runtime/binding.hpp"
 
 #include <string>
 #include <vector>

@@ -22,9 +22,9 @@
 //     // the vector (or an object it was moved into) releases the strs
 //     // later, holding the lock or through the deferred-release list.
 
-#include "module/boundary.hpp"
-#include "module/py_ref.hpp"
-#include "module/python.hpp"
+#include "module/runtime/boundary.hpp"
+#include "module/runtime/py_ref.hpp"
+#include "module/runtime/python.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -12,8 +12,8 @@
 // {type} being the object's type's __qualname__; for bool, None reads
 // "'None' is not an instance of 'bool'".
 
-#include "module/boundary.hpp"
-#include "module/python.hpp"
+#include "module/runtime/boundary.hpp"
+#include "module/runtime/python.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,9 +7,9 @@
 //     QB_TRY(PyRef object, new_instance(type, std::move(value)));
 //     SearchMatchesValue& v = instance_value<SearchMatchesValue>(object.get());
 
-#include "module/boundary.hpp"
-#include "module/py_ref.hpp"
-#include "module/python.hpp"
+#include "module/runtime/boundary.hpp"
+#include "module/runtime/py_ref.hpp"
+#include "module/runtime/python.hpp"
 
 #include <new>
 #include <utility>

@@ -15,8 +15,8 @@
 //
 // Move-only. Copying a reference is explicit: `PyRef::borrow(ref.get())`.
 
-#include "module/attach.hpp"
-#include "module/python.hpp"
+#include "module/runtime/attach.hpp"
+#include "module/runtime/python.hpp"
 
 #include <utility>
 

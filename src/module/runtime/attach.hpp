@@ -12,7 +12,7 @@
 // released there: it is appended to the deferred list, and the next guard
 // entry (or the end of a lock-free section) releases it holding the lock.
 
-#include "module/python.hpp"
+#include "module/runtime/python.hpp"
 
 #include <cstddef>
 

@@ -1,7 +1,7 @@
 // BoundaryError: raising lazy errors, carrying raised ones, the parameter
 // note, and the PanicException class.
 
-#include "module/boundary.hpp"
+#include "module/runtime/boundary.hpp"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 // How a Python-facing body fails.
 //
-// A body returns Result<PyRef> (see bodies.hpp): a new reference, or a
+// A body returns Result<PyRef> (see module/api.hpp): a new reference, or a
 // BoundaryError that the entry guard raises for it. A body never returns with
 // an exception pending in the interpreter.
 //
@@ -27,8 +27,8 @@
 // pyo3_runtime.PanicException with its message (destruction reports it as
 // unraisable instead). No C++ exception ever reaches the interpreter.
 
-#include "module/py_ref.hpp"
-#include "module/python.hpp"
+#include "module/runtime/py_ref.hpp"
+#include "module/runtime/python.hpp"
 
 #include <cstddef>
 #include <stdexcept>
@@ -44,6 +44,11 @@ class InternalError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// Thrown where the interpreter failed to create an object and left its own
+// exception pending, deep inside a conversion that has no error path of its
+// own (see builders.hpp); the entry guard raises that exception as it is.
+struct PythonErrorPending {};
 
 class BoundaryError {
  public:

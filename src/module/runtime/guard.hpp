@@ -14,9 +14,9 @@
 // becomes pyo3_runtime.PanicException with its message), and lowers the
 // count again.
 
-#include "module/boundary.hpp"
-#include "module/py_ref.hpp"
-#include "module/python.hpp"
+#include "module/runtime/boundary.hpp"
+#include "module/runtime/py_ref.hpp"
+#include "module/runtime/python.hpp"
 
 namespace quenbrix::module {
 

@@ -1,6 +1,6 @@
-#include "module/extract.hpp"
+#include "module/runtime/extract.hpp"
 
-#include "module/convert.hpp"
+#include "module/runtime/convert.hpp"
 
 #include <exception>
 #include <utility>
