@@ -103,9 +103,6 @@ void for_each_path_suffix(std::string_view text, Visit&& visit) {
     }
 }
 
-// The suffix keys of `text` as views into it, in the order above.
-std::vector<std::string_view> path_suffixes(std::string_view text);
-
 // One note of the index, in NoteIx order.
 struct IndexedNote {
     std::string path;          // as given in note_paths

@@ -34,7 +34,9 @@ TEST_P(ChunkBounds, CoverEveryTextOnce) {
   EXPECT_EQ(bounds.front(), 0u);
   EXPECT_EQ(bounds.back(), texts.size());
   for (std::size_t i = 1; i < bounds.size(); ++i) EXPECT_LT(bounds[i - 1], bounds[i]);
-  if (!texts.empty()) EXPECT_LE(bounds.size() - 1, std::max<std::size_t>(GetParam().workers, 1) * 16);
+  if (!texts.empty()) {
+    EXPECT_LE(bounds.size() - 1, std::max<std::size_t>(GetParam().workers, 1) * 16);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
