@@ -14,7 +14,7 @@
 #include "module/runtime/convert.hpp"
 #include "module/runtime/guard.hpp"
 #include "parser/parser.hpp"
-#include "parser/slugify.hpp"
+#include "slug/slugify.hpp"
 
 namespace quenbrix::module {
 namespace {

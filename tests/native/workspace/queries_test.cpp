@@ -106,8 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"Unknown", "zzz#x", nullptr, "unresolved"}),
     [](const auto& info) { return info.param.name; });
 
+// A lookup of one workspace: by id in {a.md, dir/b.md, x/c.md, y/c.md,
+// e.md.md}, by path in {Notes/A.md, x/y.md, x/Y.md}.
 struct LookupCase {
     const char* name;
+    bool by_path;
     const char* key;
     const char* expected;  // note path, or null for none
 };
@@ -118,49 +121,42 @@ std::optional<std::string> path_of(const WorkspaceIndex& ix, std::optional<NoteI
     return ix.notes.at(*k).path;
 }
 
-std::optional<std::string> expected_path(const char* expected) {
-    if (expected == nullptr) return std::nullopt;
-    return std::string(expected);
-}
+class Lookup : public ::testing::TestWithParam<LookupCase> {};
 
-class LookupId : public ::testing::TestWithParam<LookupCase> {};
-
-TEST_P(LookupId, ExactIdOrIdWithOneExtension) {
-    const BuildOutput out = build({"a.md", "dir/b.md", "x/c.md", "y/c.md", "e.md.md"});
+TEST_P(Lookup, FindsTheNoteOrNone) {
+    const LookupCase& c = GetParam();
+    const BuildOutput out = c.by_path ? build({"Notes/A.md", "x/y.md", "x/Y.md"})
+                                      : build({"a.md", "dir/b.md", "x/c.md", "y/c.md", "e.md.md"});
     const WorkspaceIndex& ix = out.workspace_index;
-    EXPECT_EQ(path_of(ix, lookup_id(ix, GetParam().key)), expected_path(GetParam().expected));
+    const std::optional<NoteIx> found = c.by_path ? lookup_path(ix, c.key) : lookup_id(ix, c.key);
+    const std::optional<std::string> expected = c.expected ? std::optional<std::string>(c.expected) : std::nullopt;
+    EXPECT_EQ(path_of(ix, found), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, LookupId,
-                         ::testing::Values(LookupCase{"Id", "a", "a.md"},
-                                           LookupCase{"IdWithExtension", "a.md", "a.md"},
-                                           LookupCase{"ShortestSuffixId", "b", "dir/b.md"},
-                                           LookupCase{"LongerPathIsNoId", "dir/b", nullptr},
-                                           LookupCase{"SuffixIdOfClash", "x/c", "x/c.md"},
-                                           LookupCase{"ClashingStemIsNoId", "c", nullptr},
-                                           LookupCase{"CaseMatters", "A", nullptr},
-                                           LookupCase{"OtherExtension", "a.txt", nullptr},
-                                           LookupCase{"OnlyOneExtensionTakenOff", "e.md.md", "e.md.md"},
-                                           LookupCase{"IdKeepingItsInnerExtension", "e.md", "e.md.md"},
-                                           LookupCase{"Empty", "", nullptr}),
-                         [](const auto& info) { return info.param.name; });
+constexpr bool kById = false;
+constexpr bool kByPath = true;
 
-class LookupPath : public ::testing::TestWithParam<LookupCase> {};
-
-TEST_P(LookupPath, ExactPathOrTheOnlyCaseVariant) {
-    const BuildOutput out = build({"Notes/A.md", "x/y.md", "x/Y.md"});
-    const WorkspaceIndex& ix = out.workspace_index;
-    EXPECT_EQ(path_of(ix, lookup_path(ix, GetParam().key)), expected_path(GetParam().expected));
-}
-
-INSTANTIATE_TEST_SUITE_P(Paths, LookupPath,
-                         ::testing::Values(LookupCase{"Exact", "Notes/A.md", "Notes/A.md"},
-                                           LookupCase{"OtherCase", "notes/a.MD", "Notes/A.md"},
-                                           LookupCase{"ExactAmongCaseVariants", "x/Y.md", "x/Y.md"},
-                                           LookupCase{"CaseVariantOfTwo", "X/y.md", nullptr},
-                                           LookupCase{"NoExtensionIsNoPath", "Notes/A", nullptr},
-                                           LookupCase{"Missing", "z.md", nullptr}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Lookup,
+    ::testing::Values(
+        // By id: the exact id, or the id with one note extension after it.
+        LookupCase{"Id", kById, "a", "a.md"}, LookupCase{"IdWithExtension", kById, "a.md", "a.md"},
+        LookupCase{"ShortestSuffixId", kById, "b", "dir/b.md"},
+        LookupCase{"LongerPathIsNoId", kById, "dir/b", nullptr},
+        LookupCase{"SuffixIdOfClash", kById, "x/c", "x/c.md"},
+        LookupCase{"ClashingStemIsNoId", kById, "c", nullptr}, LookupCase{"CaseMatters", kById, "A", nullptr},
+        LookupCase{"OtherExtension", kById, "a.txt", nullptr},
+        LookupCase{"OnlyOneExtensionTakenOff", kById, "e.md.md", "e.md.md"},
+        LookupCase{"IdKeepingItsInnerExtension", kById, "e.md", "e.md.md"},
+        LookupCase{"EmptyId", kById, "", nullptr},
+        // By path: the exact path, or the only note whose path differs in case.
+        LookupCase{"ExactPath", kByPath, "Notes/A.md", "Notes/A.md"},
+        LookupCase{"PathInOtherCase", kByPath, "notes/a.MD", "Notes/A.md"},
+        LookupCase{"ExactAmongCaseVariants", kByPath, "x/Y.md", "x/Y.md"},
+        LookupCase{"CaseVariantOfTwo", kByPath, "X/y.md", nullptr},
+        LookupCase{"NoExtensionIsNoPath", kByPath, "Notes/A", nullptr},
+        LookupCase{"MissingPath", kByPath, "z.md", nullptr}),
+    [](const auto& info) { return info.param.name; });
 
 // A scratch root holding a.md and b/; the index records facts about it.
 class ChangedPhysicalPath : public ::testing::Test {

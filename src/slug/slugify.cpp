@@ -1,6 +1,6 @@
 // Slugs: a byte path for all-ASCII text and a code-point path driven by the
 // Unicode general categories. Both treat ASCII characters alike.
-#include "parser/slugify.hpp"
+#include "slug/slugify.hpp"
 
 #include <array>
 #include <cstdint>

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "parser/slugify.hpp"
+#include "slug/slugify.hpp"
 
 namespace quenbrix::parser {
 namespace {

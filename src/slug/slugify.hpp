@@ -1,6 +1,9 @@
-// Heading slugs: the fragment under which links address a heading.
-#ifndef QUENBRIX_PARSER_SLUGIFY_HPP_
-#define QUENBRIX_PARSER_SLUGIFY_HPP_
+// Heading slugs: the fragment under which links address a heading. A library
+// of its own over the Unicode tables, so that the workspace index matches
+// fragments against slugs without the Markdown engine or RE2. The function
+// keeps the note parser's namespace, where the parser calls it.
+#ifndef QUENBRIX_SLUG_SLUGIFY_HPP_
+#define QUENBRIX_SLUG_SLUGIFY_HPP_
 
 #include <string>
 #include <string_view>
@@ -16,4 +19,4 @@ std::string slugify_text(std::string_view text);
 
 }  // namespace quenbrix::parser
 
-#endif  // QUENBRIX_PARSER_SLUGIFY_HPP_
+#endif  // QUENBRIX_SLUG_SLUGIFY_HPP_
