@@ -63,14 +63,10 @@ Result<PyRef> parse_files_body(PyObject*, PyObject* const* args, Py_ssize_t narg
 
   CollectorPause pause;
   LinkKinds kinds;
-  PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(files.size())));
-  if (!list) return BoundaryError::raised();
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    // Each file's buffer is freed as soon as its str exists.
-    PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i),
-                   parsed_file_to_py_tuple(std::move(files[i]), kinds).release());
-  }
-  return list;
+  // Each file's buffer is freed as soon as its str exists.
+  return new_list(
+      files, [&](parser::ParsedFile& file) { return parsed_file_to_py_tuple(std::move(file), kinds); },
+      OnFailure::raise());
 }
 
 Result<PyRef> changed_text_index_body(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
