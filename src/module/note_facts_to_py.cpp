@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "module/runtime/boundary.hpp"
-#include "module/runtime/python.hpp"
 #include "module/runtime/builders.hpp"
+#include "module/runtime/python.hpp"
 
 namespace quenbrix::module {
 
