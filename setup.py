@@ -3,7 +3,8 @@
 Metadata lives in pyproject.toml. The extension is built by the project's
 CMakeLists.txt (target `_core`, stable ABI 3.10) in a CMake build folder of
 its own: QB_CMAKE_BUILD_DIR when set (lets repeated installs reuse a build),
-otherwise a folder under setuptools' build_temp.
+otherwise a folder under setuptools' build_temp; CMAKE_BUILD_PARALLEL_LEVEL,
+when set, is the number of parallel build jobs (default: every processor).
 """
 
 import os
@@ -31,7 +32,8 @@ class CMakeBuild(build_ext):
             f"-DPython3_EXECUTABLE={sys.executable}",
         ])
         subprocess.check_call([
-            "cmake", "--build", str(build_dir), "--target", "_core", "-j", str(os.cpu_count() or 1),
+            "cmake", "--build", str(build_dir), "--target", "_core", "-j",
+            os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") or str(os.cpu_count() or 1),
         ])
         target = Path(self.get_ext_fullpath(ext.name))
         target.parent.mkdir(parents=True, exist_ok=True)

@@ -2,8 +2,9 @@
 
 #include <utility>
 
-#include "module/convert.hpp"
-#include "module/extract.hpp"
+#include "module/runtime/convert.hpp"
+#include "module/runtime/extract.hpp"
+#include "module/path_dicts.hpp"
 
 namespace quenbrix::module {
 namespace {
@@ -26,29 +27,31 @@ Result<std::vector<workspace::LinkInput>> to_note_link_list(PyObject* object) {
   return extract_sequence<workspace::LinkInput>(object, "", to_link_input);
 }
 
-Result<std::optional<std::vector<StrPairEntry>>> optional_str_pair_dict(PyObject* slot,
-                                                                        std::string_view parameter) {
-  if (slot == nullptr || slot == Py_None) return std::optional<std::vector<StrPairEntry>>();
-  QB_TRY(std::vector<StrPairEntry> entries, to_str_pair_dict(slot, parameter));
-  return std::optional<std::vector<StrPairEntry>>(std::move(entries));
+using Entries = std::vector<workspace::PathEntry>;
+
+Result<std::optional<Entries>> optional_str_pair_dict(PyObject* slot, std::string_view parameter) {
+  if (slot == nullptr || slot == Py_None) return std::optional<Entries>();
+  QB_TRY(Entries entries, to_str_pair_dict(slot, parameter));
+  return std::optional<Entries>(std::move(entries));
 }
 
 }  // namespace
 
 Result<BuildIndexArgs> convert_build_index_args(const std::array<PyObject*, 12>& slots) {
   BuildIndexArgs a;
-  QB_TRY(a.root, extract_path(slots[0], "root"));
-  QB_TRY(a.note_paths, extract_str_list(slots[1], "note_paths"));
-  QB_TRY(a.attachment_paths, extract_str_list(slots[2], "attachment_paths"));
-  QB_TRY(a.note_exts, extract_str_list(slots[3], "note_exts"));
-  QB_TRY(a.directory_mode, to_str(slots[4], "directory_mode"));
-  QB_TRY(a.prefer_directory_ids, to_bool(slots[5], "prefer_directory_ids"));
-  QB_TRY(a.note_links, extract_sequence<std::vector<workspace::LinkInput>>(slots[6], "note_links",
-                                                                             to_note_link_list));
-  QB_TRY(a.heading_slugs, extract_nested_str_lists(slots[7], "heading_slugs"));
-  QB_TRY(a.block_ids, extract_nested_str_lists(slots[8], "block_ids"));
+  workspace::IndexBuildInputs& in = a.inputs;
+  QB_TRY(in.root, extract_path(slots[0], "root"));
+  QB_TRY(in.note_paths, extract_str_list(slots[1], "note_paths"));
+  QB_TRY(in.attachment_paths, extract_str_list(slots[2], "attachment_paths"));
+  QB_TRY(in.note_exts, extract_str_list(slots[3], "note_exts"));
+  QB_TRY(in.directory_mode, to_str(slots[4], "directory_mode"));
+  QB_TRY(in.prefer_directory_ids, to_bool(slots[5], "prefer_directory_ids"));
+  QB_TRY(in.note_links, extract_sequence<std::vector<workspace::LinkInput>>(slots[6], "note_links",
+                                                                              to_note_link_list));
+  QB_TRY(in.heading_slugs, extract_nested_str_lists(slots[7], "heading_slugs"));
+  QB_TRY(in.block_ids, extract_nested_str_lists(slots[8], "block_ids"));
   if (slots[9] != nullptr) {
-    QB_TRY(a.absolute_links, to_bool(slots[9], "absolute_links"));
+    QB_TRY(in.absolute_links, to_bool(slots[9], "absolute_links"));
   }
   QB_TRY(a.physical_paths, optional_str_pair_dict(slots[10], "physical_paths"));
   QB_TRY(a.git_paths, optional_str_pair_dict(slots[11], "git_paths"));

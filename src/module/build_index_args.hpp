@@ -1,34 +1,28 @@
 #pragma once
-// The twelve arguments of build_index, converted into native values in
-// signature order. The first failure ends the conversion and carries the note
-// naming its parameter; nothing converted so far is kept.
+// The twelve arguments of build_index, converted in signature order straight
+// into the build's input struct; only the root (not yet settled) and the two
+// path dicts (decoded later, the git tree without the lock) wait outside it.
+// The first failure ends the conversion and carries the note naming its
+// parameter; nothing converted so far is kept.
 
 #include <array>
 #include <optional>
-#include <string>
 #include <vector>
 
-#include "module/boundary.hpp"
-#include "module/path_dicts.hpp"
-#include "module/python.hpp"
-#include "workspace/link_input.hpp"
+#include "module/runtime/boundary.hpp"
+#include "module/runtime/python.hpp"
+#include "workspace/index_build.hpp"
+#include "workspace/path_entries.hpp"
 
 namespace quenbrix::module {
 
 struct BuildIndexArgs {
-  std::string root;  // filesystem-encoded, not yet canonicalised
-  std::vector<std::string> note_paths;
-  std::vector<std::string> attachment_paths;
-  std::vector<std::string> note_exts;
-  std::string directory_mode;
-  bool prefer_directory_ids = false;
-  std::vector<std::vector<workspace::LinkInput>> note_links;
-  std::vector<std::vector<std::string>> heading_slugs;
-  std::vector<std::vector<std::string>> block_ids;
-  bool absolute_links = false;
+  // `inputs.root` is the root as given (filesystem-encoded), not yet
+  // canonicalised; the facts and the git tree are still unset.
+  workspace::IndexBuildInputs inputs;
   // Absent when omitted or None; an empty dict is present and empty.
-  std::optional<std::vector<StrPairEntry>> physical_paths;  // (tag, canonical path)
-  std::optional<std::vector<StrPairEntry>> git_paths;       // (kind, symlink target)
+  std::optional<std::vector<workspace::PathEntry>> physical_paths;  // (tag, canonical path)
+  std::optional<std::vector<workspace::PathEntry>> git_paths;       // (kind, symlink target)
 };
 
 // `slots` as bound by the call shape of build_index (an omitted optional

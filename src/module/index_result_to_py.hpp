@@ -14,16 +14,16 @@
 // InternalError is thrown (PanicException at the guard); whatever was made
 // so far is released, so no caller sees a partial result.
 
-#include "module/boundary.hpp"
-#include "module/py_ref.hpp"
+#include "module/resolution_record.hpp"
+#include "module/runtime/boundary.hpp"
+#include "module/runtime/py_ref.hpp"
 #include "workspace/index_value.hpp"
-#include "workspace/resolution.hpp"
 
 namespace quenbrix::module {
 
 PyRef note_row_to_py_tuple(const workspace::NoteRow& row);
 PyRef attachment_row_to_py_tuple(const workspace::AttachmentRow& row);
-PyRef resolution_to_py_tuple(const workspace::ResolutionRecord& record);
+PyRef resolution_to_py_tuple(const ResolutionRecord& record);
 
 // Makes a new WorkspaceIndex object, moves the index value into it and
 // returns (object, note rows, attachment rows). The only ordinary error is

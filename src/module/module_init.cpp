@@ -1,52 +1,37 @@
-// Module initialisation: the module definition, its exec step and the table
-// of module functions.
+// Module initialisation: the module definition and its exec step, which adds
+// the two classes and the module functions of every surface (api.hpp).
 
-#include "module/bodies.hpp"
-#include "module/boundary.hpp"
-#include "module/convert.hpp"
-#include "module/guard.hpp"
-#include "module/py_ref.hpp"
-#include "module/search_matches.hpp"
-#include "module/workspace_index.hpp"
+#include "module/api.hpp"
+#include "module/runtime/boundary.hpp"
+#include "module/runtime/convert.hpp"
+#include "module/runtime/guard.hpp"
+#include "module/runtime/py_ref.hpp"
 
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace quenbrix::module {
 namespace {
 
-// METH_STATIC has no effect on module-level functions; it is kept on every row.
-constexpr int kFlags = METH_FASTCALL | METH_KEYWORDS | METH_STATIC;
-
-// In the order the exec step adds them.
-PyMethodDef g_functions[] = {
-    {"build_index", as_cfunction(QB_FAST_ENTRY(build_index_body)), kFlags,
-     "build_index(root, note_paths, attachment_paths, note_exts, directory_mode, "
-     "prefer_directory_ids, note_links, heading_slugs, block_ids, absolute_links=False, "
-     "physical_paths=None, git_paths=None)\n--\n\n"
-     "Build a native index from already-parsed note facts.\n"
-     "\n"
-     "`note_paths`, `note_links`, `heading_slugs`, and `block_ids` must be aligned\n"
-     "in the original file order. Returned `(input, id, preferred_id, is_index)`\n"
-     "note rows are sorted by final id, and their row position is the `NoteIx`\n"
-     "used by every other native method."},
-    {"resolve_git_path", as_cfunction(QB_FAST_ENTRY(resolve_git_path_body)), kFlags,
-     "resolve_git_path(tree, relative)\n--\n\n"},
-    {"parse_text", as_cfunction(QB_FAST_ENTRY(parse_text_body)), kFlags,
-     "parse_text(source)\n--\n\n"},
-    {"parse_files", as_cfunction(QB_FAST_ENTRY(parse_files_body)), kFlags,
-     "parse_files(paths)\n--\n\n"},
-    {"changed_text_index", as_cfunction(QB_FAST_ENTRY(changed_text_index_body)), kFlags,
-     "changed_text_index(paths, texts)\n--\n\n"},
-    {"tag_positions", as_cfunction(QB_FAST_ENTRY(tag_positions_body)), kFlags,
-     "tag_positions(source)\n--\n\n"},
-    {"rename_noreplace", as_cfunction(QB_FAST_ENTRY(rename_noreplace_body)), kFlags,
-     "rename_noreplace(source, destination)\n--\n\n"},
-    {"search_literal", as_cfunction(QB_FAST_ENTRY(search_literal_body)), kFlags,
-     "search_literal(texts, query)\n--\n\n"},
-    {"slugify", as_cfunction(QB_FAST_ENTRY(slugify_body)), kFlags,
-     "slugify(text)\n--\n\n"
-     "Match github-slugger 1.5.0's Unicode-category filtering."},
+// The module functions in the order the exec step adds them (and so the
+// order of __all__), each found among the rows of its surface's file.
+constexpr std::string_view kFunctionOrder[] = {
+    "build_index",   "resolve_git_path", "parse_text",     "parse_files", "changed_text_index",
+    "tag_positions", "rename_noreplace", "search_literal", "slugify",
 };
+
+// The row named `name`; a name in the order that no surface lists is a
+// broken invariant.
+PyMethodDef& function_row(std::string_view name) {
+  for (std::span<PyMethodDef> rows :
+       {text_function_rows(), file_function_rows(), search_function_rows(), workspace_function_rows()}) {
+    for (PyMethodDef& row : rows) {
+      if (row.ml_name == name) return row;
+    }
+  }
+  throw InternalError("no module function named " + std::string(name));
+}
 
 // Appends `name` to the module's __all__ (made when missing), then sets the
 // attribute.
@@ -95,8 +80,8 @@ Status module_exec_body(PyObject* module) {
 
   PyRef module_name = PyRef::steal(PyModule_GetNameObject(module));
   if (!module_name) return BoundaryError::raised();
-  for (PyMethodDef& row : g_functions) {
-    PyRef function = PyRef::steal(PyCMethod_New(&row, module, module_name.get(), nullptr));
+  for (std::string_view exported : kFunctionOrder) {
+    PyRef function = PyRef::steal(PyCMethod_New(&function_row(exported), module, module_name.get(), nullptr));
     if (!function) return BoundaryError::raised();
     PyRef name = PyRef::steal(PyObject_GetAttrString(function.get(), "__name__"));
     if (!name) return BoundaryError::raised();

@@ -4,39 +4,28 @@
 #include <utility>
 #include <vector>
 
-#include "module/boundary.hpp"
-#include "module/python.hpp"
-#include "module/result_objects.hpp"
+#include "module/runtime/boundary.hpp"
+#include "module/runtime/builders.hpp"
+#include "module/runtime/python.hpp"
 
 namespace quenbrix::module {
 
 namespace {
 
-constexpr const char* kWhat = "a parse result";
+constexpr OnFailure kParseResult = OnFailure::internal("a parse result");
 
-PyRef checked(PyObject* object) { return checked_result(object, kWhat); }
-
-PyRef new_str(std::string_view s) { return result_str(s, kWhat); }
+PyRef u64(std::uint64_t v) { return new_u64(v, kParseResult); }
 
 // Creates the str and frees the native buffer.
 PyRef take_str(std::string& s) {
-  PyRef out = new_str(s);
+  PyRef out = new_str(s, kParseResult);
   std::string().swap(s);
   return out;
 }
 
-PyRef optional_str(std::optional<std::string>& s) {
-  if (!s) return PyRef::borrow(Py_None);
+PyRef take_optional_str(std::optional<std::string>& s) {
+  if (!s) return none();
   return take_str(*s);
-}
-
-PyRef new_u64(std::uint64_t v) { return result_u64(v, kWhat); }
-
-PyRef new_tuple(std::initializer_list<PyRef*> items) {
-  PyRef tuple = checked(PyTuple_New(static_cast<Py_ssize_t>(items.size())));
-  Py_ssize_t i = 0;
-  for (PyRef* item : items) PyTuple_SetItem(tuple.get(), i++, item->release());
-  return tuple;
 }
 
 // A tuple whose items are only str, int, None or such tuples can never be part
@@ -44,61 +33,46 @@ PyRef new_tuple(std::initializer_list<PyRef*> items) {
 // interpreter untracks such tuples itself, but only when a collection first
 // visits them; untracking them at birth keeps the collector from walking the
 // millions of records a large parse_files result holds while it is built.
-PyRef new_record_tuple(std::initializer_list<PyRef*> items) {
-  PyRef tuple = new_tuple(items);
+template <std::size_t N>
+PyRef new_record_tuple(PyRef (&&items)[N]) {
+  PyRef tuple = new_tuple(std::move(items), kParseResult);
   PyObject_GC_UnTrack(tuple.get());
   return tuple;
 }
 
+// The list of the converted items; the native items are freed once it exists.
 template <class T, class Convert>
-PyRef new_list(std::vector<T>& items, Convert convert) {
-  PyRef list = checked(PyList_New(static_cast<Py_ssize_t>(items.size())));
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    PyRef item = convert(items[i]);
-    PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item.release());
-  }
+PyRef take_list(std::vector<T>& items, Convert convert) {
+  PyRef list = new_list(items, convert, kParseResult);
   std::vector<T>().swap(items);
   return list;
 }
 
 PyRef position_to_py_tuple(const parser::SourcePosition& position) {
-  PyRef line = new_u64(position.line);
-  PyRef column = new_u64(position.column);
-  PyRef offset = new_u64(position.offset);
-  return new_record_tuple({&line, &column, &offset});
+  return new_record_tuple({u64(position.line), u64(position.column), u64(position.offset)});
 }
 
 PyRef link_to_py_tuple(parser::NoteLink&& link, LinkKinds& kinds) {
-  PyRef raw = take_str(link.raw);
-  PyRef kind = kinds.get(link.kind);
-  PyRef target = take_str(link.target);
-  PyRef fragment = optional_str(link.fragment);
-  PyRef alias = optional_str(link.alias);
-  PyRef position = position_to_py_tuple(link.position);
-  return new_record_tuple({&raw, &kind, &target, &fragment, &alias, &position});
+  return new_record_tuple({take_str(link.raw), kinds.get(link.kind), take_str(link.target),
+                           take_optional_str(link.fragment), take_optional_str(link.alias),
+                           position_to_py_tuple(link.position)});
 }
 
 PyRef heading_to_py_tuple(parser::Heading&& heading) {
-  PyRef level = checked(PyLong_FromLong(static_cast<long>(heading.level)));
+  PyRef level = made(PyLong_FromLong(static_cast<long>(heading.level)), kParseResult);
   PyRef text = take_str(heading.text);
   PyRef slug = take_str(heading.slug);
-  PyRef start = new_u64(heading.start_line);
-  PyRef end = new_u64(heading.end_line);
-  PyRef lines = new_record_tuple({&start, &end});
-  return new_record_tuple({&level, &text, &slug, &lines});
+  PyRef lines = new_record_tuple({u64(heading.start_line), u64(heading.end_line)});
+  return new_record_tuple({std::move(level), std::move(text), std::move(slug), std::move(lines)});
 }
 
 PyRef block_id_to_py_tuple(parser::BlockId&& block_id) {
-  PyRef anchor = take_str(block_id.anchor);
-  PyRef position = position_to_py_tuple(block_id.position);
-  return new_record_tuple({&anchor, &position});
+  return new_record_tuple({take_str(block_id.anchor), position_to_py_tuple(block_id.position)});
 }
 
 PyRef footnote_to_py_tuple(parser::Footnote&& footnote) {
-  PyRef label = take_str(footnote.label);
-  PyRef body = take_str(footnote.body);
-  PyRef position = position_to_py_tuple(footnote.position);
-  return new_record_tuple({&label, &body, &position});
+  return new_record_tuple(
+      {take_str(footnote.label), take_str(footnote.body), position_to_py_tuple(footnote.position)});
 }
 
 // The seven facts objects, in tuple order.
@@ -108,16 +82,13 @@ struct FactsObjects {
 
 FactsObjects convert_facts(parser::NoteFacts& facts, LinkKinds& kinds) {
   FactsObjects o;
-  o.front_matter = optional_str(facts.front_matter);
-  o.title = optional_str(facts.title);
-  o.tags = new_list(facts.tags, [](std::string& s) { return take_str(s); });
-  o.links = new_list(facts.links, [&](parser::NoteLink& l) { return link_to_py_tuple(std::move(l), kinds); });
-  o.headings = new_list(facts.headings,
-                        [](parser::Heading& h) { return heading_to_py_tuple(std::move(h)); });
-  o.block_ids = new_list(facts.block_ids,
-                         [](parser::BlockId& b) { return block_id_to_py_tuple(std::move(b)); });
-  o.footnotes = new_list(facts.footnotes,
-                         [](parser::Footnote& f) { return footnote_to_py_tuple(std::move(f)); });
+  o.front_matter = take_optional_str(facts.front_matter);
+  o.title = take_optional_str(facts.title);
+  o.tags = take_list(facts.tags, [](std::string& s) { return take_str(s); });
+  o.links = take_list(facts.links, [&](parser::NoteLink& l) { return link_to_py_tuple(std::move(l), kinds); });
+  o.headings = take_list(facts.headings, [](parser::Heading& h) { return heading_to_py_tuple(std::move(h)); });
+  o.block_ids = take_list(facts.block_ids, [](parser::BlockId& b) { return block_id_to_py_tuple(std::move(b)); });
+  o.footnotes = take_list(facts.footnotes, [](parser::Footnote& f) { return footnote_to_py_tuple(std::move(f)); });
   return o;
 }
 
@@ -126,23 +97,25 @@ FactsObjects convert_facts(parser::NoteFacts& facts, LinkKinds& kinds) {
 PyRef LinkKinds::get(const std::string& kind) {
   // Links have one of three kinds, so one str per kind serves a whole call.
   PyRef* slot = kind == "wiki" ? &wiki_ : kind == "embed" ? &embed_ : kind == "md" ? &md_ : nullptr;
-  if (slot == nullptr) return new_str(kind);
-  if (!*slot) *slot = new_str(kind);
+  if (slot == nullptr) return new_str(kind, kParseResult);
+  if (!*slot) *slot = new_str(kind, kParseResult);
   return PyRef::borrow(slot->get());
 }
 
 PyRef note_facts_to_py_tuple(parser::NoteFacts&& facts) {
   LinkKinds kinds;
   FactsObjects o = convert_facts(facts, kinds);
-  return new_tuple({&o.front_matter, &o.title, &o.tags, &o.links, &o.headings, &o.block_ids,
-                    &o.footnotes});
+  return new_tuple({std::move(o.front_matter), std::move(o.title), std::move(o.tags), std::move(o.links),
+                    std::move(o.headings), std::move(o.block_ids), std::move(o.footnotes)},
+                   kParseResult);
 }
 
 PyRef parsed_file_to_py_tuple(parser::ParsedFile&& file, LinkKinds& kinds) {
   PyRef text = take_str(file.text);
   FactsObjects o = convert_facts(file.facts, kinds);
-  return new_tuple({&text, &o.front_matter, &o.title, &o.tags, &o.links, &o.headings, &o.block_ids,
-                    &o.footnotes});
+  return new_tuple({std::move(text), std::move(o.front_matter), std::move(o.title), std::move(o.tags),
+                    std::move(o.links), std::move(o.headings), std::move(o.block_ids), std::move(o.footnotes)},
+                   kParseResult);
 }
 
 }  // namespace quenbrix::module

@@ -20,7 +20,7 @@
 // is thrown (the entry guard raises it as PanicException); every object made
 // so far is released, so the caller never sees a partial result.
 
-#include "module/py_ref.hpp"
+#include "module/runtime/py_ref.hpp"
 #include "parser/parser.hpp"
 
 #include <string>

@@ -1,15 +1,15 @@
 #include "module/path_dicts.hpp"
 
-#include "module/convert.hpp"
-#include "module/py_ref.hpp"
+#include "module/runtime/convert.hpp"
+#include "module/runtime/py_ref.hpp"
 
 namespace quenbrix::module {
 
-Result<std::vector<StrPairEntry>> to_str_pair_dict(PyObject* object, std::string_view parameter) {
+Result<std::vector<workspace::PathEntry>> to_str_pair_dict(PyObject* object, std::string_view parameter) {
   QB_TRY(PyObject * dict, to_dict(object, parameter));
   const Py_ssize_t size = PyDict_Size(dict);
   if (size < 0) return BoundaryError::raised().add_note(parameter);
-  std::vector<StrPairEntry> entries;
+  std::vector<workspace::PathEntry> entries;
   entries.reserve(static_cast<std::size_t>(size));
   Py_ssize_t position = 0;
   PyObject* borrowed_key = nullptr;
@@ -29,17 +29,8 @@ Result<std::vector<StrPairEntry>> to_str_pair_dict(PyObject* object, std::string
 }
 
 Result<workspace::GitTree> to_git_tree(PyObject* object, std::string_view parameter) {
-  QB_TRY(std::vector<StrPairEntry> entries, to_str_pair_dict(object, parameter));
-  return git_tree_from_entries(std::move(entries));
-}
-
-workspace::GitTree git_tree_from_entries(std::vector<StrPairEntry> entries) {
-  std::vector<std::pair<std::string, workspace::GitTreeEntry>> tree;
-  tree.reserve(entries.size());
-  for (auto& [path, pair] : entries) {
-    tree.emplace_back(std::move(path), workspace::GitTreeEntry{std::move(pair.first), std::move(pair.second)});
-  }
-  return workspace::GitTree(std::move(tree));
+  QB_TRY(std::vector<workspace::PathEntry> entries, to_str_pair_dict(object, parameter));
+  return workspace::git_tree_from_entries(std::move(entries));
 }
 
 }  // namespace quenbrix::module

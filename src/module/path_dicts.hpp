@@ -3,18 +3,15 @@
 // and build_index ({path: (kind, symlink target)}) and the physical path
 // snapshot of build_index ({path: (tag, canonical path)}).
 
-#include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-#include "module/boundary.hpp"
-#include "module/python.hpp"
+#include "module/runtime/boundary.hpp"
+#include "module/runtime/python.hpp"
 #include "workspace/git_tree.hpp"
+#include "workspace/path_entries.hpp"
 
 namespace quenbrix::module {
-
-using StrPairEntry = std::pair<std::string, std::pair<std::string, std::string>>;
 
 // A dict (or subclass) of str to 2-tuples of str, converted in the dict's
 // order: each key, then its value's two items. A non-dict fails with the
@@ -22,13 +19,9 @@ using StrPairEntry = std::pair<std::string, std::pair<std::string, std::string>>
 // non-tuple value with the one naming tuple, a tuple of another length with
 // ValueError "expected tuple of length 2, but got tuple of length {}"; the
 // first failure carries the note naming `parameter`.
-Result<std::vector<StrPairEntry>> to_str_pair_dict(PyObject* object, std::string_view parameter);
+Result<std::vector<workspace::PathEntry>> to_str_pair_dict(PyObject* object, std::string_view parameter);
 
 // The same dict read as a git tree.
 Result<workspace::GitTree> to_git_tree(PyObject* object, std::string_view parameter);
-
-// Converted entries read as a git tree: each (kind, symlink target) pair
-// becomes the path's tree entry. Native only: callable without the lock.
-workspace::GitTree git_tree_from_entries(std::vector<StrPairEntry> entries);
 
 }  // namespace quenbrix::module

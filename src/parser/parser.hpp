@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "parser/slugify.hpp"  // slugify_text, for the workspace index
+#include "slug/slugify.hpp"  // slugify_text, for the workspace index
 
 namespace quenbrix::parser {
 

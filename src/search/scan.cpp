@@ -50,12 +50,6 @@ const std::uint8_t* find_pair_portable(const PairFilter& pair, const std::uint8_
   return end;
 }
 
-std::size_t count_newlines_portable(const std::uint8_t* p, std::size_t n) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < n; ++i) count += p[i] == '\n';
-  return count;
-}
-
 std::size_t count_chars_portable(const std::uint8_t* p, std::size_t n) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < n; ++i) count += (p[i] & 0xC0) != 0x80;
@@ -186,19 +180,6 @@ __attribute__((target("avx2,popcnt,bmi"))) const std::uint8_t* find_pair_avx2(
   const std::size_t starts = rest - d;  // at most 32
   const std::uint64_t m = pair_block256<N>(t, buf) & ((std::uint64_t{1} << starts) - 1);
   return m != 0 ? p + __builtin_ctzll(m) : end;
-}
-
-__attribute__((target("avx2,popcnt"))) std::size_t count_newlines_avx2(const std::uint8_t* p,
-                                                                        std::size_t n) {
-  std::size_t count = 0;
-  std::size_t i = 0;
-  const __m256i nl = _mm256_set1_epi8('\n');
-  for (; i + 32 <= n; i += 32) {
-    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-    count += static_cast<std::size_t>(
-        __builtin_popcount(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, nl)))));
-  }
-  return count + count_newlines_portable(p + i, n - i);
 }
 
 __attribute__((target("avx2,popcnt"))) std::size_t count_chars_avx2(const std::uint8_t* p,
@@ -344,18 +325,6 @@ const std::uint8_t* find_pair_sse2(const PairFilter& pair, const std::uint8_t* p
   return m != 0 ? p + __builtin_ctz(m) : end;
 }
 
-std::size_t count_newlines_sse2(const std::uint8_t* p, std::size_t n) {
-  std::size_t count = 0;
-  std::size_t i = 0;
-  const __m128i nl = _mm_set1_epi8('\n');
-  for (; i + 16 <= n; i += 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    count += static_cast<std::size_t>(
-        __builtin_popcount(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, nl)))));
-  }
-  return count + count_newlines_portable(p + i, n - i);
-}
-
 std::size_t count_chars_sse2(const std::uint8_t* p, std::size_t n) {
   std::size_t continuation = 0;
   std::size_t i = 0;
@@ -483,20 +452,6 @@ const std::uint8_t* find_pair_at(ScanLevel level, const PairFilter& pair, const 
 const std::uint8_t* find_pair(const PairFilter& pair, const std::uint8_t* p,
                               const std::uint8_t* end) {
   return find_pair_at(best_scan_level(), pair, p, end);
-}
-
-std::size_t count_newlines_at(ScanLevel level, const std::uint8_t* p, std::size_t n) {
-#ifdef QB_SEARCH_X86
-  if (level == ScanLevel::avx2) return count_newlines_avx2(p, n);
-  if (level == ScanLevel::ssse3) return count_newlines_sse2(p, n);
-#else
-  (void)level;
-#endif
-  return count_newlines_portable(p, n);
-}
-
-std::size_t count_newlines(const std::uint8_t* p, std::size_t n) {
-  return count_newlines_at(best_scan_level(), p, n);
 }
 
 std::size_t count_chars_at(ScanLevel level, const std::uint8_t* p, std::size_t n) {

@@ -62,10 +62,6 @@ const std::uint8_t* find_pair(const PairFilter& pair, const std::uint8_t* p,
 const std::uint8_t* find_pair_at(ScanLevel level, const PairFilter& pair, const std::uint8_t* p,
                                  const std::uint8_t* end);
 
-// Number of "\n" bytes in [p, p + n).
-std::size_t count_newlines(const std::uint8_t* p, std::size_t n);
-std::size_t count_newlines_at(ScanLevel level, const std::uint8_t* p, std::size_t n);
-
 // Number of characters in [p, p + n) of valid UTF-8: the bytes that are not
 // continuation bytes (0x80 to 0xBF).
 std::size_t count_chars(const std::uint8_t* p, std::size_t n);

@@ -2,12 +2,14 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <stdexcept>
 
 #include "unicode/unicode.hpp"
-#include "workspace/complete_links.hpp"
+#include "workspace/link_pass.hpp"
 #include "workspace/note_ids.hpp"
 #include "workspace/orderings.hpp"
 #include "workspace/physical_facts_collect.hpp"
+#include "workspace/preferred_ids.hpp"
 
 namespace quenbrix::workspace {
 
@@ -42,8 +44,8 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
 // Input checks that come before any work: extensions, mode, list lengths.
 std::optional<std::string> check_inputs(const IndexBuildInputs& in) {
     if (in.note_exts.empty()) return std::string("note_exts must contain at least one extension");
-    if (in.directory_mode != "resolve" && in.directory_mode != "disabled")
-        return concat({"directory_mode must be 'resolve' or 'disabled', got ", in.directory_mode});
+    if (!in.directory_mode.value())
+        return concat({"directory_mode must be 'resolve' or 'disabled', got ", in.directory_mode.raw()});
     const std::size_t n = in.note_paths.size();
     const std::pair<std::string_view, std::size_t> lengths[] = {
         {"note_links", in.note_links.size()},
@@ -152,89 +154,105 @@ std::vector<NoteRow> index_rows_output(std::span<const NoteIdentity> rows, std::
     return out;
 }
 
-std::string_view attachment_kind(std::string_view path) {
+AttachmentKind attachment_kind(std::string_view path) {
     const std::size_t slash = path.rfind('/');
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos) return "file";
+    if (dot == std::string_view::npos) return AttachmentKind::File;
     const std::string ext = to_lower(name.substr(dot + 1));
     for (std::string_view image : {"png", "jpg", "jpeg", "gif", "svg", "webp"}) {
-        if (ext == image) return "image";
+        if (ext == image) return AttachmentKind::Image;
     }
-    return "file";
+    return AttachmentKind::File;
 }
 
-BuildResult build_index_core(IndexBuildInputs in) {
-    if (auto error = check_inputs(in)) return BuildResult::failure(std::move(*error));
-    const std::size_t note_count = in.note_paths.size();
-    const std::span<const std::string> note_paths(in.note_paths);
+namespace {
 
-    // Final ids, unique byte for byte.
-    std::vector<std::string> ids = final_note_ids(note_paths, in.note_exts, in.absolute_links);
-    if (auto error = find_duplicate_id(ids, note_paths)) return BuildResult::failure(std::move(*error));
+// What the steps of one build share: the notes numbered by id, the input
+// lists still to be consumed, and the value being assembled.
+struct Build {
+    IndexBuildInputs in;
+    std::vector<NoteIdentity> rows;   // in NoteIx order
+    std::vector<NoteIx> ix_of_input;  // NoteIx of every input position
+    OwnerInputByDir owners;
+    std::vector<std::vector<LinkInput>> links_by_ix;
+    std::vector<AttachmentRow> attachment_rows;
+    WorkspaceIndex index;
+};
 
-    // Directory owners and their directory ids.
+using StepError = std::optional<std::string>;
+
+// Final ids, unique byte for byte, and the directory owners with their
+// directory ids; then the notes numbered by id.
+StepError number_notes(Build& b) {
+    const std::size_t note_count = b.in.note_paths.size();
+    const std::span<const std::string> note_paths(b.in.note_paths);
+    std::vector<std::string> ids = final_note_ids(note_paths, b.in.note_exts, b.in.absolute_links);
+    if (auto error = find_duplicate_id(ids, note_paths)) return error;
+
     auto found_owners = find_directory_owners(note_paths);
-    if (auto* error = std::get_if<std::string>(&found_owners)) return BuildResult::failure(std::move(*error));
-    const OwnerInputByDir& owners = std::get<OwnerInputByDir>(found_owners);
+    if (auto* error = std::get_if<std::string>(&found_owners)) return std::move(*error);
+    b.owners = std::move(std::get<OwnerInputByDir>(found_owners));
     std::vector<std::optional<std::string>> directory_id_by_input =
-        owner_directory_ids(owners, note_paths, in.absolute_links);
+        owner_directory_ids(b.owners, note_paths, b.in.absolute_links);
 
-    // Identity rows, numbered by id.
-    std::vector<NoteIdentity> rows;
-    rows.reserve(note_count);
+    b.rows.reserve(note_count);
     for (std::size_t i = 0; i < note_count; ++i) {
-        const auto owner = owners.find(directory_of(note_paths[i]));
-        const bool is_index = owner != owners.end() && owner->second == i;
-        rows.push_back(
+        const auto owner = b.owners.find(directory_of(note_paths[i]));
+        const bool is_index = owner != b.owners.end() && owner->second == i;
+        b.rows.push_back(
             NoteIdentity{note_paths[i], std::move(ids[i]), std::move(directory_id_by_input[i]), i, is_index});
     }
-    sort_note_rows_by_id(rows);
-    std::vector<NoteIx> ix_of_input(note_count);
-    for (std::size_t k = 0; k < note_count; ++k) ix_of_input[rows[k].input] = k;
+    sort_note_rows_by_id(b.rows);
+    b.ix_of_input.resize(note_count);
+    for (std::size_t k = 0; k < note_count; ++k) b.ix_of_input[b.rows[k].input] = k;
+    return std::nullopt;
+}
 
-    WorkspaceIndex index;
-    index.resolve_directories = in.directory_mode == "resolve";
-    index.absolute_links = in.absolute_links;
-
-    // Owners by directory.
-    index.owner_by_dir.reserve(owners.size());
-    for (const auto& [dir, input] : owners) {
-        const NoteIx k = ix_of_input[input];
+// The notes in NoteIx order, each taking its own input entries; the links
+// wait for the link pass.
+void add_notes(Build& b) {
+    WorkspaceIndex& index = b.index;
+    index.owner_by_dir.reserve(b.owners.size());
+    for (const auto& [dir, input] : b.owners) {
+        const NoteIx k = b.ix_of_input[input];
         index.owner_by_dir.emplace(dir, k);
         add_to_group(index.owners_by_dir_lower, to_lower(dir), k);
     }
 
-    // The notes, each taking its own input entries.
-    std::vector<std::vector<LinkInput>> links_by_ix;
-    links_by_ix.reserve(note_count);
-    index.notes.reserve(note_count);
-    for (const NoteIdentity& row : rows) {
+    b.links_by_ix.reserve(b.rows.size());
+    index.notes.reserve(b.rows.size());
+    for (const NoteIdentity& row : b.rows) {
         const std::size_t i = row.input;
         IndexedNote note{row.path, row.id, row.id, std::string(directory_of(row.path)), {}, {}};
-        std::vector<std::string>& slugs = in.heading_slugs[i];
+        std::vector<std::string>& slugs = b.in.heading_slugs[i];
         note.heading_keys.reserve(slugs.size());
         for (const std::string& slug : slugs) note.heading_keys.insert(to_lower(slug));
-        std::vector<std::string>& blocks = in.block_ids[i];
+        std::vector<std::string>& blocks = b.in.block_ids[i];
         note.block_ids.reserve(blocks.size());
         for (std::string& block : blocks) note.block_ids.insert(std::move(block));
         index.notes.push_back(std::move(note));
-        links_by_ix.push_back(std::move(in.note_links[i]));
+        b.links_by_ix.push_back(std::move(b.in.note_links[i]));
     }
-    in.heading_slugs.clear();
-    in.block_ids.clear();
-    in.note_links.clear();
+    b.in.heading_slugs.clear();
+    b.in.block_ids.clear();
+    b.in.note_links.clear();
+}
 
-    // Note maps, walked in NoteIx order so every group comes out ascending.
-    // Each map is sized for its most keys up front, so no large map is
-    // rehashed while it fills.
+// Note maps, walked in NoteIx order so every group comes out ascending, and
+// the owners by every suffix of their directory. Each map is sized for its
+// most keys up front, so no large map is rehashed while it fills.
+void fill_note_maps(Build& b) {
+    WorkspaceIndex& index = b.index;
+    const std::size_t note_count = index.notes.size();
+    const std::span<const std::string> note_exts(b.in.note_exts);
     index.note_by_id.reserve(note_count);
     index.note_by_path.reserve(note_count);
     index.notes_by_id_lower.reserve(note_count);
     index.notes_by_path_lower.reserve(note_count);
     std::size_t note_suffix_keys = 0;
     for (const IndexedNote& note : index.notes) {
-        for_each_path_suffix(strip_note_ext(note.path, in.note_exts), [&](std::string_view) { ++note_suffix_keys; });
+        for_each_path_suffix(strip_note_ext(note.path, note_exts), [&](std::string_view) { ++note_suffix_keys; });
     }
     index.notes_by_suffix.reserve(note_suffix_keys);
     index.notes_by_suffix_lower.reserve(note_suffix_keys);
@@ -244,15 +262,15 @@ BuildResult build_index_core(IndexBuildInputs in) {
         add_to_group(index.notes_by_id_lower, to_lower(note.id), k);
         index.note_by_path.emplace(note.path, k);
         add_to_group(index.notes_by_path_lower, to_lower(note.path), k);
-        for_each_path_suffix(strip_note_ext(note.path, in.note_exts), [&](std::string_view key) {
+        for_each_path_suffix(strip_note_ext(note.path, note_exts), [&](std::string_view key) {
             add_to_group(index.notes_by_suffix, key, k);
             add_to_group(index.notes_by_suffix_lower, to_lower(key), k);
         });
     }
 
-    // Owners by every suffix of their directory; the root adds no key.
-    for (const auto& [dir, input] : owners) {
-        const NoteIx k = ix_of_input[input];
+    // The root adds no key.
+    for (const auto& [dir, input] : b.owners) {
+        const NoteIx k = b.ix_of_input[input];
         for_each_path_suffix(dir, [&](std::string_view key) {
             add_to_group(index.owners_by_dir_suffix, key, k);
             add_to_group(index.owners_by_dir_suffix_lower, to_lower(key), k);
@@ -263,11 +281,13 @@ BuildResult build_index_core(IndexBuildInputs in) {
     sort_note_groups(index.owners_by_dir_suffix_lower, index.notes);
     sort_note_groups(index.owners_by_dir_suffix, index.notes);
     sort_note_groups(index.owners_by_dir_lower, index.notes);
+}
 
-    // Attachments.
-    const std::span<const std::string> attachment_paths(in.attachment_paths);
-    std::vector<AttachmentRow> attachment_rows;
-    attachment_rows.reserve(attachment_paths.size());
+// The attachments in input order: one row each, and their maps.
+StepError add_attachments(Build& b) {
+    WorkspaceIndex& index = b.index;
+    const std::span<const std::string> attachment_paths(b.in.attachment_paths);
+    b.attachment_rows.reserve(attachment_paths.size());
     index.attachment_by_path.reserve(attachment_paths.size());
     index.attachments_by_path_lower.reserve(attachment_paths.size());
     std::size_t attachment_suffix_keys = 0;
@@ -278,42 +298,62 @@ BuildResult build_index_core(IndexBuildInputs in) {
     index.attachments_by_suffix_lower.reserve(attachment_suffix_keys);
     for (AttachmentIx a = 0; a < attachment_paths.size(); ++a) {
         const std::string& path = attachment_paths[a];
-        const std::string_view kind = attachment_kind(path);
+        const AttachmentKind kind = attachment_kind(path);
         const auto [it, inserted] = index.attachment_by_path.emplace(path, a);
-        if (!inserted)
-            return BuildResult::failure(
-                concat({"duplicate attachment path ", path, ": ", attachment_paths[it->second], " and ", path}));
+        if (!inserted) return concat({"duplicate attachment path ", path, ": ", attachment_paths[it->second], " and ", path});
         add_to_group(index.attachments_by_path_lower, to_lower(path), a);
         for_each_path_suffix(path, [&](std::string_view key) {
             add_to_group(index.attachments_by_suffix, key, a);
             add_to_group(index.attachments_by_suffix_lower, to_lower(key), a);
         });
-        attachment_rows.push_back(AttachmentRow{a, kind});
+        b.attachment_rows.push_back(AttachmentRow{a, kind});
     }
     sort_attachment_groups(index.attachments_by_suffix_lower, attachment_paths);
     sort_attachment_groups(index.attachments_by_suffix, attachment_paths);
     sort_attachment_groups(index.attachments_by_path_lower, attachment_paths);
-    in.attachment_paths.clear();
+    b.in.attachment_paths.clear();
+    return std::nullopt;
+}
 
-    // Filesystem facts of path links: supplied, empty for a git tree, or
-    // observed now.
-    index.root = std::move(in.root);
-    index.facts_supplied = in.physical_paths.has_value() || in.git_paths.has_value();
-    if (in.physical_paths) {
-        index.physical_facts = std::move(*in.physical_paths);
-    } else if (!in.git_paths) {
-        auto facts = explicit_path_facts(index.root, in.note_exts, index.notes, links_by_ix, in.absolute_links);
-        if (auto* error = std::get_if<std::string>(&facts)) return BuildResult::failure(std::move(*error));
+// Filesystem facts of path links: supplied, none for a git tree, or
+// observed now on the given pool.
+StepError settle_physical_facts(Build& b) {
+    WorkspaceIndex& index = b.index;
+    index.root = std::move(b.in.root);
+    index.facts_supplied = b.in.physical_paths.has_value() || b.in.git_paths.has_value();
+    if (b.in.physical_paths) {
+        index.physical_facts = std::move(*b.in.physical_paths);
+    } else if (!b.in.git_paths) {
+        if (b.in.path_pool == nullptr) throw std::logic_error("the build must observe the disk but was given no pool");
+        auto facts = explicit_path_facts(*b.in.path_pool, index.root, b.in.note_exts, index.notes, b.links_by_ix,
+                                         b.in.absolute_links);
+        if (auto* error = std::get_if<std::string>(&facts)) return std::move(*error);
         index.physical_facts = std::move(std::get<PhysicalFacts>(facts));
     }
-    index.git_tree = std::move(in.git_paths);
-    index.note_exts = std::move(in.note_exts);
+    index.git_tree = std::move(b.in.git_paths);
+    index.note_exts = std::move(b.in.note_exts);
+    return std::nullopt;
+}
 
-    if (in.prefer_directory_ids) apply_preferred_ids(index, rows);
-    std::vector<NoteRow> note_rows = index_rows_output(rows, index.notes);
-    if (auto error = run_link_pass(index, rows, std::move(links_by_ix))) return BuildResult::failure(std::move(*error));
+}  // namespace
 
-    return BuildOutput{std::move(index), std::move(note_rows), std::move(attachment_rows)};
+BuildResult build_index_core(IndexBuildInputs inputs) {
+    if (auto error = check_inputs(inputs)) return BuildResult::failure(std::move(*error));
+    Build b;
+    b.in = std::move(inputs);
+    b.index.resolve_directories = b.in.directory_mode.is(DirectoryMode::Resolve);
+    b.index.absolute_links = b.in.absolute_links;
+
+    if (auto error = number_notes(b)) return BuildResult::failure(std::move(*error));
+    add_notes(b);
+    fill_note_maps(b);
+    if (auto error = add_attachments(b)) return BuildResult::failure(std::move(*error));
+    if (auto error = settle_physical_facts(b)) return BuildResult::failure(std::move(*error));
+
+    if (b.in.prefer_directory_ids) apply_preferred_ids(b.index, b.rows);
+    std::vector<NoteRow> note_rows = index_rows_output(b.rows, b.index.notes);
+    if (auto error = run_link_pass(b.index, b.rows, std::move(b.links_by_ix))) return BuildResult::failure(std::move(*error));
+    return BuildOutput{std::move(b.index), std::move(note_rows), std::move(b.attachment_rows)};
 }
 
 }  // namespace quenbrix::workspace

@@ -1,10 +1,10 @@
 #pragma once
-// The core build of a workspace index: validates the inputs, gives every
-// note its final id, chooses directory owners and their directory ids,
-// numbers the notes by id, fills the lookup maps, classifies attachments,
-// settles the filesystem facts of path links, and completes the value with
-// preferred ids and resolved links. Runs without the interpreter lock and
-// touches nothing of Python.
+// The core build of a workspace index, in named steps: check the inputs,
+// give every note its final id, choose directory owners and their directory
+// ids, number the notes by id, add the notes and fill the lookup maps, add
+// the attachments, settle the filesystem facts of path links, and complete
+// the value with preferred ids and the link pass. Runs without the
+// interpreter lock and touches nothing of Python.
 
 #include <cstdint>
 #include <functional>
@@ -17,8 +17,10 @@
 #include <variant>
 #include <vector>
 
+#include "pool/pool.hpp"
 #include "workspace/git_tree.hpp"
 #include "workspace/index_value.hpp"
+#include "workspace/input_kinds.hpp"
 #include "workspace/link_input.hpp"
 #include "workspace/physical_fact.hpp"
 #include "workspace/seeded_hash.hpp"
@@ -31,7 +33,7 @@ struct IndexBuildInputs {
     std::vector<std::string> note_paths;
     std::vector<std::string> attachment_paths;
     std::vector<std::string> note_exts;
-    std::string directory_mode;  // "resolve" or "disabled"
+    DirectoryModeText directory_mode;  // "resolve" or "disabled"
     bool prefer_directory_ids = false;
     std::vector<std::vector<LinkInput>> note_links;      // per note, input order
     std::vector<std::vector<std::string>> heading_slugs;  // per note
@@ -41,6 +43,9 @@ struct IndexBuildInputs {
     std::optional<TextMap<PhysicalFact>> physical_paths;
     // A git tree; when given (and no snapshot) no facts are recorded.
     std::optional<GitTree> git_paths;
+    // The pool that observes the facts on the disk when neither a snapshot
+    // nor a git tree is given; it is built then, even with nothing to observe.
+    pool::WorkerPool* path_pool = nullptr;
 };
 
 // The build's outcome: the output, or the one error text that ended it.
@@ -94,8 +99,8 @@ std::vector<std::pair<std::uint64_t, std::string_view>> directory_owner_entries(
 // preferred id that note `k` holds.
 std::vector<NoteRow> index_rows_output(std::span<const NoteIdentity> rows, std::span<const IndexedNote> notes);
 
-// "image" when the last component's text after its last "." lower-cases to
-// png, jpg, jpeg, gif, svg or webp; "file" otherwise.
-std::string_view attachment_kind(std::string_view path);
+// Image when the last component's text after its last "." lower-cases to
+// png, jpg, jpeg, gif, svg or webp; File otherwise.
+AttachmentKind attachment_kind(std::string_view path);
 
 }  // namespace quenbrix::workspace

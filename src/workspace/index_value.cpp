@@ -75,12 +75,6 @@ void add_to_group(GroupMap& map, std::string_view key, std::uint64_t index) {
     if (!added) group->second.push_back(index);
 }
 
-std::vector<std::string_view> path_suffixes(std::string_view text) {
-    std::vector<std::string_view> keys;
-    for_each_path_suffix(text, [&](std::string_view key) { keys.push_back(key); });
-    return keys;
-}
-
 std::string_view directory_of(std::string_view path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);

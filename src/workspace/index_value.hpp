@@ -19,6 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "workspace/input_kinds.hpp"
 #include "workspace/git_tree.hpp"
 #include "workspace/physical_fact.hpp"
 #include "workspace/resolution.hpp"
@@ -102,9 +103,6 @@ void for_each_path_suffix(std::string_view text, Visit&& visit) {
     }
 }
 
-// The suffix keys of `text` as views into it, in the order above.
-std::vector<std::string_view> path_suffixes(std::string_view text);
-
 // One note of the index, in NoteIx order.
 struct IndexedNote {
     std::string path;          // as given in note_paths
@@ -151,7 +149,7 @@ struct NoteRow {
 // One row per attachment in input order.
 struct AttachmentRow {
     std::uint64_t input = 0;  // position in attachment_paths
-    std::string_view kind;    // "image" or "file" (static text)
+    AttachmentKind kind = AttachmentKind::File;
     friend bool operator==(const AttachmentRow&, const AttachmentRow&) = default;
 };
 

@@ -5,10 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "workspace/input_kinds.hpp"
+
 namespace quenbrix::workspace {
 
 struct LinkInput {
-  std::string kind;    // "md", "wiki" or "embed" for a valid input
+  LinkKindText kind;   // "md", "wiki" or "embed" for a valid input
   std::string target;  // possibly empty
   std::optional<std::string> fragment;  // absent for None; "" is present and empty
 };

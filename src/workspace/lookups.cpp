@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "parser/slugify.hpp"
+#include "slug/slugify.hpp"
 #include "unicode/unicode.hpp"
 
 namespace quenbrix::workspace {

@@ -126,16 +126,4 @@ bool is_normalized_relative_path(std::string_view path) {
     }
 }
 
-std::string to_posix_path(std::string_view path) {
-    std::string out;
-    bool first = true;
-    for_each_component(path, [&](std::string_view c) {
-        if (c == ".") return;
-        if (!first) out += '/';
-        out.append(c);
-        first = false;
-    });
-    return out;
-}
-
 }  // namespace quenbrix::workspace

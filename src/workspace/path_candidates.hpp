@@ -48,8 +48,4 @@ std::optional<std::string> normalize_relative_path(std::string_view path);
 // it (or, through a symbolic link inside it, wherever that link leads).
 bool is_normalized_relative_path(std::string_view path);
 
-// The names and ".." components of `path` joined by "/" (a leading "/" and
-// "." components left out). A normalised path comes back unchanged.
-std::string to_posix_path(std::string_view path);
-
 }  // namespace quenbrix::workspace

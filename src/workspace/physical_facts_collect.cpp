@@ -13,7 +13,7 @@ TextSet path_link_candidates(std::span<const std::string> note_exts, std::span<c
         for (const LinkInput& link : links_by_ix[k]) {
             const std::string_view target = link.target;
             if (target.empty()) continue;
-            const bool md = link.kind == "md";
+            const bool md = link.kind.is(LinkKind::Md);
             const bool relative_form = starts_with_path_prefix(target);
             const bool root_based =
                 absolute_links && !md && !relative_form && target.find('/') != std::string_view::npos;
@@ -58,13 +58,13 @@ PhysicalFacts collect_physical_facts(pool::ThreadPool& pool, std::string_view ro
     return facts;
 }
 
-std::variant<PhysicalFacts, std::string> explicit_path_facts(std::string_view root,
+std::variant<PhysicalFacts, std::string> explicit_path_facts(pool::WorkerPool& workers, std::string_view root,
                                                              std::span<const std::string> note_exts,
                                                              std::span<const IndexedNote> notes,
                                                              std::span<const std::vector<LinkInput>> links_by_ix,
                                                              bool absolute_links) {
     TextSet candidates = path_link_candidates(note_exts, notes, links_by_ix, absolute_links);
-    pool::PoolBuild built = pool::get_or_build_pool(pool::PATH_POOL);
+    pool::PoolBuild built = pool::get_or_build_pool(workers);
     if (!built) return std::string("cannot create path workers: ") + built.error;
     return collect_physical_facts(*built.instance->pool, root, std::move(candidates));
 }

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "module/pool.hpp"
+#include "pool/pool.hpp"
 #include "workspace/index_value.hpp"
 #include "workspace/link_input.hpp"
 #include "workspace/physical_fact.hpp"
@@ -37,10 +37,10 @@ void physical_fact_pairs(std::string_view root, std::span<std::string> paths,
 // and gathers the facts into a new map.
 PhysicalFacts collect_physical_facts(pool::ThreadPool& pool, std::string_view root, TextSet candidates);
 
-// The facts of every path-form link's candidates, observed on the path pool
+// The facts of every path-form link's candidates, observed on `workers`
 // (which is built even when there is nothing to observe); the text
 // "cannot create path workers: {}" when that pool cannot be built.
-std::variant<PhysicalFacts, std::string> explicit_path_facts(std::string_view root,
+std::variant<PhysicalFacts, std::string> explicit_path_facts(pool::WorkerPool& workers, std::string_view root,
                                                              std::span<const std::string> note_exts,
                                                              std::span<const IndexedNote> notes,
                                                              std::span<const std::vector<LinkInput>> links_by_ix,

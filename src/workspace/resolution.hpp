@@ -1,6 +1,5 @@
 #pragma once
-// The outcome of resolving one link target, and the flat record through
-// which it reaches Python.
+// The outcome of resolving one link target.
 
 #include <algorithm>
 #include <cstdint>
@@ -60,22 +59,5 @@ struct MissingFragment {
 };
 
 using Resolution = std::variant<Resolved, Unresolved, Ambiguous, MissingFragment>;
-
-// The Python-facing form of a Resolution: (kind, index, target, fragment,
-// status, candidates). `kind`, `status` and the candidates' kind texts are
-// the system's constant texts.
-struct ResolutionRecord {
-    std::string_view kind;
-    std::optional<std::uint64_t> index;
-    std::string target;
-    std::optional<std::string> fragment;
-    std::string_view status;
-    std::vector<std::pair<std::string_view, std::uint64_t>> candidates;
-};
-
-// Builds the record of `resolution` for the target and fragment the caller
-// resolved (copied unchanged).
-ResolutionRecord make_resolution_record(Resolution resolution, std::string_view target,
-                                        std::optional<std::string_view> fragment);
 
 }  // namespace quenbrix::workspace

@@ -52,6 +52,24 @@ def test_failure_during_destruction_is_reported_as_unraisable(probe, monkeypatch
     assert seen[0].exc_value.args == ("destruction failed",)
 
 
+@pytest.mark.parametrize(("on_failure", "raised", "message", "unraisable"), [
+    ("raise", MemoryError, None, []),
+    ("a test result", "PanicException", "cannot create a Python object for a test result", [MemoryError]),
+], ids=["interpreter-error", "internal-error"])
+def test_object_that_cannot_be_made_mid_conversion(probe, monkeypatch, on_failure, raised, message, unraisable):
+    seen = []
+    monkeypatch.setattr(sys, "unraisablehook", seen.append)
+    with pytest.raises(BaseException) as excinfo:
+        probe.failed_creation(on_failure)
+    if isinstance(raised, str):
+        assert type(excinfo.value).__name__ == raised
+    else:
+        assert type(excinfo.value) is raised
+    if message is not None:
+        assert excinfo.value.args == (message,)
+    assert [type(s.exc_value) for s in seen] == unraisable
+
+
 def test_reference_dropped_without_the_lock_is_queued_then_released(probe):
     value = object()
     before = sys.getrefcount(value)

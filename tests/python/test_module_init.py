@@ -107,6 +107,8 @@ def test_function_signature_doc_and_module(name, signature, doc):
     assert function.__text_signature__ == signature
     assert function.__doc__ == doc
     assert function.__module__ == "quenbrix._core"
+    # The static flag hides the module the function is bound to.
+    assert function.__self__ is None
 
 
 @pytest.mark.parametrize(("cls", "name", "signature", "doc"), METHODS,

@@ -1,6 +1,7 @@
-"""The package installs with pip into a fresh virtual environment, and the
-built module imports under every CPython on the machine (one stable-ABI build
-serves them all)."""
+"""The package installs with pip into a fresh virtual environment (also with
+the README's commands, as written, from a clean clone), and the built module
+imports under every CPython on the machine (one stable-ABI build serves them
+all)."""
 
 import os
 import subprocess
@@ -54,6 +55,40 @@ def test_pip_installs_a_working_package_into_a_fresh_venv(tmp_path):
     wheel_tags = list((location.parent.parent).glob("quenbrix-*.dist-info/WHEEL"))
     assert len(wheel_tags) == 1
     assert "Tag: cp310-abi3-" in wheel_tags[0].read_text()
+
+
+def readme_install_commands(readme):
+    """The indented block of the README that holds its pip install line."""
+    lines = readme.read_text(encoding="utf-8").splitlines()
+    at = next(i for i, line in enumerate(lines) if line.startswith("    ") and "pip install" in line)
+    start = at
+    while start > 0 and lines[start - 1].startswith("    "):
+        start -= 1
+    end = at
+    while end < len(lines) and lines[end].startswith("    "):
+        end += 1
+    return [line[4:] for line in lines[start:end]]
+
+
+def test_readme_install_commands_work_from_a_clean_clone(tmp_path):
+    if not os.path.exists(SYSTEM_PYTHON):
+        pytest.skip("no /usr/bin/python3")
+    clone = tmp_path / "clone"
+    subprocess.run(["git", "clone", "--quiet", str(REPO), str(clone)], check=True)
+    commands = readme_install_commands(clone / "README.md")
+    # The environment of a fresh shell: nothing of this test run leaks in.
+    env = {k: v for k, v in os.environ.items()
+           if not k.startswith(("PYTHON", "VIRTUAL_ENV", "QB_", "PIP_"))}
+    env["PIP_DISABLE_PIP_VERSION_CHECK"] = "1"
+    env.setdefault("CMAKE_BUILD_PARALLEL_LEVEL", "4")
+    install = subprocess.run(["bash", "-euo", "pipefail", "-c", "\n".join(commands)], cwd=clone, env=env,
+                             capture_output=True, text=True)
+    assert install.returncode == 0, install.stdout + install.stderr
+
+    run = subprocess.run([str(clone / ".venv" / "bin" / "python"), "-c", CHECK], cwd=tmp_path, env=env,
+                         capture_output=True, text=True)
+    assert run.returncode == 0, run.stderr
+    assert clone / ".venv" in Path(run.stdout.splitlines()[0]).parents
 
 
 @pytest.mark.parametrize("python", [SYSTEM_PYTHON, DEFAULT_PYTHON])

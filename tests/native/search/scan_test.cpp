@@ -2,13 +2,72 @@
 // portable form at every start offset and length (tails included).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string_view>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define QB_SEARCH_X86 1
+#endif
+
 #include "search/scan.hpp"
 
 namespace qs = quenbrix::search;
+
+// A newline count at each scan level, checked here against the plain count
+// alongside the library's own counts (the library counts newlines only
+// together with characters, in count_span).
+namespace quenbrix::search {
+namespace {
+
+std::size_t count_newlines_portable(const std::uint8_t* p, std::size_t n) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < n; ++i) count += p[i] == '\n';
+  return count;
+}
+
+#ifdef QB_SEARCH_X86
+__attribute__((target("avx2,popcnt"))) std::size_t count_newlines_avx2(const std::uint8_t* p,
+                                                                        std::size_t n) {
+  std::size_t count = 0;
+  std::size_t i = 0;
+  const __m256i nl = _mm256_set1_epi8('\n');
+  for (; i + 32 <= n; i += 32) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    count += static_cast<std::size_t>(
+        __builtin_popcount(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, nl)))));
+  }
+  return count + count_newlines_portable(p + i, n - i);
+}
+
+std::size_t count_newlines_sse2(const std::uint8_t* p, std::size_t n) {
+  std::size_t count = 0;
+  std::size_t i = 0;
+  const __m128i nl = _mm_set1_epi8('\n');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    count += static_cast<std::size_t>(
+        __builtin_popcount(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, nl)))));
+  }
+  return count + count_newlines_portable(p + i, n - i);
+}
+
+#endif  // QB_SEARCH_X86
+
+std::size_t count_newlines_at(ScanLevel level, const std::uint8_t* p, std::size_t n) {
+#ifdef QB_SEARCH_X86
+  if (level == ScanLevel::avx2) return count_newlines_avx2(p, n);
+  if (level == ScanLevel::ssse3) return count_newlines_sse2(p, n);
+#else
+  (void)level;
+#endif
+  return count_newlines_portable(p, n);
+}
+
+}  // namespace
+}  // namespace quenbrix::search
 
 namespace {
 

@@ -257,9 +257,9 @@ TEST(DirectoryIds, ShortestUniqueOrWholeDirectory) {
 
 TEST(Attachments, KindByLastExtension) {
     for (std::string_view path : {"Photo.JPG", "img/.png", "x.webp", "a/b.jpeg", "c.GiF", "d.svg"})
-        EXPECT_EQ(attachment_kind(path), "image") << path;
+        EXPECT_EQ(attachment_kind_text(attachment_kind(path)), "image") << path;
     for (std::string_view path : {"archive.tar.gz", "img/png", "a.b/c", "x.jpe", "x.png/", "", "x.png.txt"})
-        EXPECT_EQ(attachment_kind(path), "file") << path;
+        EXPECT_EQ(attachment_kind_text(attachment_kind(path)), "file") << path;
 }
 
 TEST(Attachments, GroupsInPathOrderWhateverTheInputOrder) {
@@ -271,7 +271,7 @@ TEST(Attachments, GroupsInPathOrderWhateverTheInputOrder) {
         BuildOutput out = build(inputs({}, {"b/x.png", "a/x.png"}));
         EXPECT_EQ(group(out.workspace_index.attachments_by_suffix, "x.png"), (Ids{1, 0}));
         EXPECT_EQ(group(out.workspace_index.attachments_by_suffix_lower, "x.png"), (Ids{1, 0}));
-        EXPECT_EQ(out.attachment_rows, (std::vector<AttachmentRow>{{0, "image"}, {1, "image"}}));
+        EXPECT_EQ(out.attachment_rows, (std::vector<AttachmentRow>{{0, AttachmentKind::Image}, {1, AttachmentKind::Image}}));
     }
     {
         BuildOutput out = build(inputs({}, {"img/logo.png", "IMG/Logo.png", "img/Logo.png"}));
@@ -289,7 +289,7 @@ TEST(Attachments, KeysKeepTheExtension) {
     EXPECT_EQ(group(ix.attachments_by_suffix_lower, "logo.png"), (Ids{0}));
     EXPECT_EQ(group(ix.attachments_by_path_lower, "img/logo.png"), (Ids{0}));
     EXPECT_EQ(ix.attachments_by_suffix.size(), 3u);
-    EXPECT_EQ(out.attachment_rows, (std::vector<AttachmentRow>{{0, "image"}, {1, "file"}}));
+    EXPECT_EQ(out.attachment_rows, (std::vector<AttachmentRow>{{0, AttachmentKind::Image}, {1, AttachmentKind::File}}));
 }
 
 TEST(IndexBuild, SuppliedFactsAndGitTree) {

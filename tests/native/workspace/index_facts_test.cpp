@@ -8,7 +8,7 @@
 
 #include <stdlib.h>
 
-#include "module/pool.hpp"
+#include "pool/pool.hpp"
 #include "workspace/index_build.hpp"
 #include "workspace/physical_facts_collect.hpp"
 
@@ -98,6 +98,7 @@ protected:
         in.block_ids.resize(note_paths.size());
         in.note_paths = std::move(note_paths);
         in.note_links = std::move(links);
+        in.path_pool = &quenbrix::pool::PATH_POOL;
         return in;
     }
 

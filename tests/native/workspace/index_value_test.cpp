@@ -12,6 +12,13 @@ using namespace quenbrix::workspace;
 
 namespace {
 
+// The suffix keys of `text` as views into it, in for_each_path_suffix's order.
+std::vector<std::string_view> path_suffixes(std::string_view text) {
+    std::vector<std::string_view> keys;
+    for_each_path_suffix(text, [&](std::string_view key) { keys.push_back(key); });
+    return keys;
+}
+
 std::vector<std::uint64_t> members(const CandidateGroup& group) { return {group.begin(), group.end()}; }
 
 TEST(CandidateGroup, GrowsPastItsInlineMemberAndSortsInPlace) {

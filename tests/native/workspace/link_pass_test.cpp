@@ -65,12 +65,19 @@ std::string describe(const OutgoingLink& out, const WorkspaceIndex& ix) {
     std::string text = out.target;
     if (out.fragment) text += "#" + *out.fragment;
     text += " -> ";
-    const ResolutionRecord r = make_resolution_record(out.resolution, "", std::nullopt);
-    text += r.status;
-    if (r.index) text += " " + (r.kind == "attachment" ? "attachment " + std::to_string(*r.index)
-                                                       : ix.notes.at(*r.index).id);
-    for (const auto& [kind, index] : r.candidates)
-        text += " " + (kind == "note" ? ix.notes.at(index).id : std::string(kind) + " " + std::to_string(index));
+    auto name = [&](TargetKind kind, std::uint64_t index) {
+        return kind == TargetKind::Note ? ix.notes.at(index).id : "attachment " + std::to_string(index);
+    };
+    if (const auto* hit = std::get_if<Resolved>(&out.resolution)) {
+        text += "resolved " + name(hit->target.kind, hit->target.index);
+    } else if (const auto* miss = std::get_if<MissingFragment>(&out.resolution)) {
+        text += "missing-fragment " + name(TargetKind::Note, miss->note);
+    } else if (const auto* amb = std::get_if<Ambiguous>(&out.resolution)) {
+        text += "ambiguous";
+        for (std::uint64_t index : amb->members) text += " " + name(amb->kind, index);
+    } else {
+        text += "unresolved";
+    }
     return text;
 }
 

@@ -6,10 +6,25 @@
 #include <vector>
 
 #include "workspace/path_candidates.hpp"
+#include "workspace/path_components.hpp"
 
 using namespace quenbrix::workspace;
 
 namespace {
+
+// The names and ".." components of `path` joined by "/" (a leading "/" and
+// "." components left out): a normalised path comes back unchanged.
+std::string to_posix_path(std::string_view path) {
+    std::string out;
+    bool first = true;
+    for_each_component(path, [&](std::string_view c) {
+        if (c == ".") return;
+        if (!first) out += '/';
+        out.append(c);
+        first = false;
+    });
+    return out;
+}
 
 struct CandidateCase {
     std::string target;

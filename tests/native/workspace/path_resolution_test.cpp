@@ -59,6 +59,7 @@ Workspace build(WorkspaceSpec s) {
     in.attachment_paths = s.attachments;
     in.physical_paths = std::move(s.facts);
     in.git_paths = std::move(s.git);
+    in.path_pool = &quenbrix::pool::PATH_POOL;
     BuildResult result = build_index_core(std::move(in));
     if (!result) {
         ADD_FAILURE() << "build failed: " << result.error();

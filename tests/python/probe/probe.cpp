@@ -3,14 +3,15 @@
 // threads without the interpreter lock, a type object that cannot be built).
 // Built only with the tests; never installed.
 
-#include "module/attach.hpp"
-#include "module/binding.hpp"
-#include "module/boundary.hpp"
-#include "module/convert.hpp"
-#include "module/gil.hpp"
-#include "module/guard.hpp"
-#include "module/py_ref.hpp"
-#include "module/type_builder.hpp"
+#include "module/runtime/attach.hpp"
+#include "module/runtime/binding.hpp"
+#include "module/runtime/boundary.hpp"
+#include "module/runtime/builders.hpp"
+#include "module/runtime/convert.hpp"
+#include "module/runtime/gil.hpp"
+#include "module/runtime/guard.hpp"
+#include "module/runtime/py_ref.hpp"
+#include "module/runtime/type_builder.hpp"
 
 #include <cstdint>
 #include <stdexcept>
@@ -129,6 +130,22 @@ Result<PyRef> lazy_error_body(PyObject*, PyObject* const* args, Py_ssize_t nargs
 
 constexpr int kFast = METH_FASTCALL | METH_KEYWORDS;
 
+constexpr std::string_view kFailureParam[] = {"on_failure"};
+constexpr CallShape kFailedCreationShape{"failed_creation()", kFailureParam, 1};
+
+// failed_creation(on_failure): a result builder whose object cannot be made
+// (MemoryError pending), deep inside a conversion, after a str and before a
+// tuple. on_failure "raise" lets the interpreter's exception through; any
+// other text is the result named in the internal error.
+Result<PyRef> failed_creation_body(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  QB_TRY(auto slots, bind<1>(kFailedCreationShape, args, nargs, kwnames));
+  QB_TRY(std::string what, to_str(slots[0], "on_failure"));
+  const OnFailure on_failure = what == "raise" ? OnFailure::raise() : OnFailure::internal(what.c_str());
+  PyRef made_first = new_str("made first", on_failure);
+  PyErr_NoMemory();
+  return new_tuple({std::move(made_first), made(nullptr, on_failure)}, on_failure);
+}
+
 PyMethodDef g_functions[] = {
     {"panic", as_cfunction(QB_FAST_ENTRY(panic_body)), kFast, nullptr},
     {"panic_without_message", as_cfunction(QB_NOARGS_ENTRY(panic_without_message_body)),
@@ -140,6 +157,7 @@ PyMethodDef g_functions[] = {
     {"failing_type", as_cfunction(QB_NOARGS_ENTRY(failing_type_body)), METH_NOARGS, nullptr},
     {"lazy_error", as_cfunction(QB_FAST_ENTRY(lazy_error_body)), kFast, nullptr},
     {"convert", as_cfunction(QB_FAST_ENTRY(convert_body)), kFast, nullptr},
+    {"failed_creation", as_cfunction(QB_FAST_ENTRY(failed_creation_body)), kFast, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -1,0 +1,62 @@
+#pragma once
+// Conversions of single arguments into native values.
+//
+// Each takes a borrowed object and the parameter's name; on failure it
+// returns a BoundaryError carrying the interpreter's exception (its own class
+// and message) with the note "while processing '{parameter}'". Pass an empty
+// parameter name to get the failure without a note (e.g. for an item nested
+// in a larger argument, where the caller adds the note once). All need the
+// interpreter lock.
+//
+// Type-mismatch messages read "'{type}' object is not an instance of '{expected}'",
+// {type} being the object's type's __qualname__; for bool, None reads
+// "'None' is not an instance of 'bool'".
+
+#include "module/runtime/boundary.hpp"
+#include "module/runtime/python.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quenbrix::module {
+
+// str or str subclass -> its UTF-8 text. The view points into the str's
+// cached UTF-8 form: valid as long as the object is alive (for an argument:
+// the whole call). A lone surrogate fails with UnicodeEncodeError.
+Result<std::string_view> to_str_view(PyObject* object, std::string_view parameter);
+// The same, copied.
+Result<std::string> to_str(PyObject* object, std::string_view parameter);
+
+// int (or __index__) -> unsigned 64-bit. Negative or >= 2**64: OverflowError.
+Result<std::uint64_t> to_u64(PyObject* object, std::string_view parameter);
+// int (or __index__) -> signed 64-bit. Out of range: OverflowError.
+Result<std::int64_t> to_i64(PyObject* object, std::string_view parameter);
+
+// Exactly True/False, or numpy's bool scalars (type named "bool_" or "bool"
+// in module "numpy", truth from their __bool__). Anything else (int, None,
+// ...) is a TypeError.
+Result<bool> to_bool(PyObject* object, std::string_view parameter);
+
+// A tuple of exactly `length` items -> its items (borrowed from the tuple).
+// Other lengths: ValueError "expected tuple of length {}, but got tuple of
+// length {}"; non-tuples: TypeError with 'tuple'.
+Result<std::vector<PyObject*>> to_tuple_items(PyObject* object, std::size_t length,
+                                              std::string_view parameter);
+
+// A dict (or subclass) -> the same object, borrowed. Others: TypeError with 'dict'.
+Result<PyObject*> to_dict(PyObject* object, std::string_view parameter);
+
+// Sets TypeError "'{qualname of type(object)}' object is not an instance of
+// '{expected}'" (or "'None' is not an instance of '{expected}'" when
+// `none_form` is set and object is None) and returns it as a raised error,
+// without a note. Shared with the sequence extractors.
+BoundaryError not_instance_error(PyObject* object, std::string_view expected,
+                                 bool none_form = false);
+
+// The __qualname__ of the object's type, or "<unknown>" if it cannot be read.
+std::string type_qualname(PyObject* object);
+
+}  // namespace quenbrix::module

@@ -1,0 +1,22 @@
+// Heading slugs: the fragment under which links address a heading. A library
+// of its own over the Unicode tables, so that the workspace index matches
+// fragments against slugs without the Markdown engine or RE2. The function
+// keeps the note parser's namespace, where the parser calls it.
+#ifndef QUENBRIX_SLUG_SLUGIFY_HPP_
+#define QUENBRIX_SLUG_SLUGIFY_HPP_
+
+#include <string>
+#include <string_view>
+
+namespace quenbrix::parser {
+
+// The slug of `text` (UTF-8): the text lower-cased with full Unicode
+// lower-casing, each U+0020 and U+002D turned into "-", letters, marks,
+// decimal and letter numbers, connector punctuation and the circled and
+// squared Latin letters kept, everything else dropped. Nothing is trimmed or
+// collapsed. Pure; safe to call from any thread.
+std::string slugify_text(std::string_view text);
+
+}  // namespace quenbrix::parser
+
+#endif  // QUENBRIX_SLUG_SLUGIFY_HPP_
