@@ -5,6 +5,7 @@
 //
 //   md_differential --ref PCEVENTS [options] corpus DIR
 //   md_differential --ref PCEVENTS [options] gen COUNT [SEED]
+//   md_differential --ref PCEVENTS [options] inline COUNT [SEED]
 //   md_differential --ref PCEVENTS [options] mutate DIR COUNT [SEED]
 //   md_differential --ref PCEVENTS text < FILE
 //
@@ -211,7 +212,7 @@ std::string read_file(const std::string& path) {
 
 int usage() {
   std::cerr << "usage: md_differential --ref PCEVENTS [--threads N] [--show K] [--no-shrink] "
-               "(corpus DIR | gen COUNT [SEED] | mutate DIR COUNT [SEED] | text)\n";
+               "(corpus DIR | gen COUNT [SEED] | inline COUNT [SEED] | mutate DIR COUNT [SEED] | text)\n";
   return 2;
 }
 
@@ -243,6 +244,13 @@ int main(int argc, char** argv) {
     check_many(bin, threads, count, [&](std::size_t i) {
       qd::Rng rng(seed * 0x9E3779B97F4A7C15ull + i);
       return qd::random_note(rng);
+    }, report);
+  } else if (mode == "inline" && rest.size() >= 2) {
+    count = std::stoull(rest[1]);
+    const std::uint64_t seed = rest.size() > 2 ? std::stoull(rest[2]) : 1;
+    check_many(bin, threads, count, [&](std::size_t i) {
+      qd::Rng rng(seed * 0x9E3779B97F4A7C15ull + i);
+      return qd::random_inline_note(rng);
     }, report);
   } else if (mode == "mutate" && rest.size() >= 3) {
     const std::vector<std::string> files = markdown_files(rest[1]);

@@ -34,6 +34,27 @@ const char* const kInline[] = {
     "\t", "  ", "\xE2\x80\xA8", "\xC2\xA0", "\v", "\f",
 };
 
+// Inline pieces that stress the inline pass: link forms, nesting, entity and
+// escape edge cases, delimiter runs and HTML forms.
+const char* const kInlineExtra[] = {
+    "[a](b)", "[a](<b>)", "[a](b \"t\")", "[a](b 't')", "[a](b (t))", "[a]( b )", "[a](\n b)",
+    "[a](b\n\"t\")", "[a](<b c>)", "[a](<b\\>c>)", "[a](b(c))", "[a](b(c)", "[a](b\\))",
+    "[a](&amp;)", "[a](%20)", "[a](\\*)", "[a](#f)", "[a](b#f)", "[a](<>)", "[a]()", "[a](\"t\")",
+    "[a] (b)", "[a]\n(b)", "[[a](b)](c)", "[a [b](c) d](e)", "![a](b)", "![[a](b)](c)",
+    "[![a](b)](c)", "[a\\]](b)", "[a\\[](b)", "[`]`](b)", "[a`](b)`", "[<b>](c)", "[a](<b)>",
+    "[a]: b", "[^1]", "[^1](b)", "[^x]: y", "[x]", "[x][]", "[x][y]", "[y]", "[x]\n[x]: /u",
+    "<http://a.b/c>", "<mailto:a@b>", "<a@b.c>", "<ab:c>", "<a:b c>", "<https://a\\b>",
+    "<a b=\"c\">", "<a b='c'>", "<a b=c>", "<a\nb>", "<a/>", "</a >", "<a b>", "<!---->",
+    "<!-->", "<!--->", "<?a?>", "<!A b>", "<![CDATA[x]]>", "<a b=\"`\">",
+    "&#0;", "&#x;", "&#xFFFFFF;", "&#1234567;", "&ouml;", "&ouml", "&MadeUp;", "&#X41;", "&amp",
+    "\\`", "\\``", "\\~", "\\~~", "\\_", "\\\\*", "\\&amp;", "\\<a>", "\\[a](b)",
+    "***a***", "**a*", "*a**", "_a_b", "a_b_", "_a_.", "*a*b", "a*b*", "__a__", "**a**b",
+    "~a~", "~~a~~", "a~b~", "a~~b~~c", "~~a~", "~a~~", "~~~a~~~", "(~a~)", "(~~a~~)",
+    "_\xC2\xBF" "a_", "*\xC2\xBF*", "_\xE2\x80\x94_", "\xE2\x80\x94*a*", "*a*\xE3\x80\x82",
+    "`a`", "``a``", "` `", "`  `", "` a`", "``a`b``", "`a\nb`", "a  \nb", "a\\\nb", "a\rb",
+    "a \r b", "#x", "#", "[#a](b)", "[a](b#c)",
+};
+
 // Line starts: block markers of every kind, with their indentation.
 const char* const kLineStart[] = {
     "", "", "", "", "# ", "## ", "###### ", "####### ", "#", "#\t", "> ", ">", ">\t", "> > ",
@@ -62,6 +83,16 @@ std::string random_inline(Rng& rng, std::size_t max_pieces) {
   for (std::size_t i = 0; i < n; ++i) {
     if (i && chance(rng, 70)) out += chance(rng, 85) ? " " : pick(kSpaces, rng);
     out += pick(kInline, rng);
+  }
+  return out;
+}
+
+std::string random_inline_dense(Rng& rng, std::size_t max_pieces) {
+  std::string out;
+  const std::size_t n = 1 + rng() % max_pieces;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i && chance(rng, 50)) out += chance(rng, 85) ? " " : pick(kSpaces, rng);
+    out += chance(rng, 50) ? pick(kInlineExtra, rng) : pick(kInline, rng);
   }
   return out;
 }
@@ -114,6 +145,21 @@ std::string random_note(Rng& rng) {
   for (std::size_t i = 0; i < lines; ++i) {
     out += random_line(rng);
     if (i + 1 < lines || chance(rng, 60)) out += random_break(rng);
+  }
+  return out;
+}
+
+std::string random_inline_note(Rng& rng) {
+  std::string out;
+  if (chance(rng, 15)) out += "[x]: /d\n[y]: /e \"t\"\n[^1]: f\n\n";
+  if (chance(rng, 30)) out += chance(rng, 50) ? "# " : "> ";
+  const std::size_t lines = 1 + rng() % 4;
+  for (std::size_t i = 0; i < lines; ++i) {
+    if (i) {
+      const unsigned r = unsigned(rng() % 100);
+      out += r < 80 ? "\n" : r < 90 ? "\r\n" : r < 95 ? "\r" : "\n\n";
+    }
+    out += random_inline_dense(rng, 8);
   }
   return out;
 }
