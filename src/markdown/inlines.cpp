@@ -343,7 +343,9 @@ class InlineParser {
 
   // The position of the next run of exactly m backticks at or after `from`.
   // Remembers the last run of every length seen once the text was scanned
-  // to its end, so that unmatched openers cost nothing after the first.
+  // to its end, so that unmatched openers cost nothing after the first;
+  // later scans start further on and must not replace those positions with
+  // earlier runs.
   std::size_t find_backtick_closer(std::string_view s, std::size_t from, std::size_t m) {
     if (scanned_all_ && (m >= last_run_.size() || last_run_[m] == kNoRun || last_run_[m] < from))
       return std::string_view::npos;
@@ -354,8 +356,10 @@ class InlineParser {
       std::size_t r = std::size_t(static_cast<const char*>(hit) - s.data());
       std::size_t k = 0;
       while (r + k < n_ && s[r + k] == '`') ++k;
-      if (k >= last_run_.size()) last_run_.resize(k + 1, kNoRun);
-      last_run_[k] = r;
+      if (!scanned_all_) {
+        if (k >= last_run_.size()) last_run_.resize(k + 1, kNoRun);
+        last_run_[k] = r;
+      }
       if (k == m) return r;
       i = r + k;
     }
