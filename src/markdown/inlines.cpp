@@ -54,6 +54,33 @@ bool is_special(unsigned char c) {
   }
 }
 
+// White space for the flanking rules: the Unicode White_Space property,
+// which beyond the space separators and tab, line feed, form feed and
+// carriage return holds U+000B, U+0085, U+2028 and U+2029.
+bool is_flank_space(std::uint32_t c) {
+  return tables::is_unicode_whitespace(c) || c == 0x0B || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+// Symbols and punctuation first assigned in Unicode 16. Note facts are
+// kept stable with the Unicode 15 repertoire, so the flanking rules treat
+// these as other characters.
+constexpr std::uint32_t kPunctSince16[][2] = {
+    {0x1B4E, 0x1B4F},   {0x1B7F, 0x1B7F},   {0x2427, 0x2429},   {0x31E4, 0x31E5},
+    {0x10D6E, 0x10D6E}, {0x10D8E, 0x10D8F}, {0x113D4, 0x113D5}, {0x113D7, 0x113D8},
+    {0x11BE1, 0x11BE1}, {0x16D6D, 0x16D6F}, {0x1CC00, 0x1CCEF}, {0x1CD00, 0x1CEB3},
+    {0x1E5FF, 0x1E5FF}, {0x1F8B2, 0x1F8BB}, {0x1F8C0, 0x1F8C1}, {0x1FA89, 0x1FA89},
+    {0x1FA8F, 0x1FA8F}, {0x1FABE, 0x1FABE}, {0x1FAC6, 0x1FAC6}, {0x1FADC, 0x1FADC},
+    {0x1FADF, 0x1FADF}, {0x1FAE9, 0x1FAE9}, {0x1FBCB, 0x1FBEF},
+};
+
+bool is_flank_punct(std::uint32_t c) {
+  if (!tables::is_unicode_punctuation(c)) return false;
+  if (c < 0x1B4E) return true;
+  for (const auto& r : kPunctSince16)
+    if (c >= r[0] && c <= r[1]) return false;
+  return true;
+}
+
 }  // namespace
 
 class InlineParser {
@@ -393,21 +420,31 @@ class InlineParser {
     while (p + len < n_ && buf_[p + len] == c) ++len;
     std::uint32_t before = prev_char(p);
     std::uint32_t after = next_char(p + len);
-    bool ws_before = tables::is_unicode_whitespace(before);
-    bool ws_after = tables::is_unicode_whitespace(after);
-    bool p_before = tables::is_unicode_punctuation(before);
-    bool p_after = tables::is_unicode_punctuation(after);
+    bool ws_before = is_flank_space(before);
+    bool ws_after = is_flank_space(after);
+    bool p_before = is_flank_punct(before);
+    bool p_after = is_flank_punct(after);
     bool left = !ws_after && (!p_after || ws_before || p_before);
     bool right = !ws_before && (!p_before || ws_after || p_after);
     bool can_open, can_close;
-    if (c == '_') {
-      can_open = left && (!right || p_before);
-      can_close = right && (!left || p_after);
-    } else {
+    if (c == '*') {
       can_open = left;
       can_close = right;
+    } else if (c == '_' || len == 1) {
+      // "_" and a single "~" open only after white space or punctuation
+      // and close only before them; a single "~" right after an escaped
+      // one may also close before a word.
+      can_open = !ws_after && (ws_before || p_before);
+      can_close = !ws_before && (ws_after || p_after || (c == '~' && before == '~'));
+    } else if (len == 2) {
+      // "~~" opens before anything but white space and closes after
+      // anything but white space, unless punctuation then precedes it
+      // and a word follows.
+      can_open = !ws_after;
+      can_close = right || (!ws_before && before == '~');
+    } else {
+      can_open = can_close = false;
     }
-    if (c == '~' && len > 2) can_open = can_close = false;
     std::uint32_t node = append(EventKind::Text, p, p + len, src_view(p, p + len));
     if (can_open || can_close) {
       Delim d{node, c, std::uint32_t(len), std::uint32_t(len), can_open, can_close, delim_top_, kNone};
