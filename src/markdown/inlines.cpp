@@ -87,7 +87,8 @@ class InlineParser {
  public:
   explicit InlineParser(Document& doc) : doc_(doc) {}
 
-  void run(const Segment* segs, std::size_t nsegs) {
+  void run(const Segment* segs, std::size_t nsegs, bool top_level) {
+    top_level_ = top_level;
     segv_.assign(segs, segs + nsegs);
     segs_ = segv_.data();
     nsegs_ = nsegs;
@@ -397,22 +398,45 @@ class InlineParser {
   void code_span(std::size_t p, std::size_t m, std::size_t close) {
     std::size_t cs = p + m, ce = close;
     std::string_view raw = std::string_view(buf_).substr(cs, ce - cs);
-    bool has_nl = raw.find('\n') != std::string_view::npos;
-    bool strip = raw.size() >= 2 && (raw.front() == ' ' || raw.front() == '\n') &&
-                 (raw.back() == ' ' || raw.back() == '\n') && raw.find_first_not_of(" \n") != std::string_view::npos;
-    if (strip) {
-      ++cs;
-      --ce;
+    if (raw.find('\n') == std::string_view::npos) {
+      bool strip = raw.size() >= 2 && raw.front() == ' ' && raw.back() == ' ' &&
+                   raw.find_first_not_of(' ') != std::string_view::npos;
+      if (strip) {
+        ++cs;
+        --ce;
+      }
+      append(EventKind::Code, p, close + m, src_view(cs, ce));
+      return;
     }
-    std::string_view text;
-    if (!has_nl) {
-      text = src_view(cs, ce);
-    } else {
-      char* out = doc_.arena.alloc(ce - cs);
-      for (std::size_t i = cs; i < ce; ++i) out[i - cs] = buf_[i] == '\n' ? ' ' : buf_[i];
-      text = std::string_view(out, ce - cs);
+    append(EventKind::Code, p, close + m, multiline_code(cs, ce));
+  }
+
+  // The content of a code span over several lines: every byte of a line
+  // ending becomes a space (so "\r\n" gives two), and a continuation line
+  // of a paragraph outside any container keeps its indentation. One space
+  // is then stripped from both ends when both are spaces and the content
+  // is not all spaces.
+  std::string_view multiline_code(std::size_t cs, std::size_t ce) {
+    code_buf_.clear();
+    std::size_t from = cs;
+    for (std::size_t i = cs; i < ce; ++i) {
+      if (buf_[i] != '\n') continue;
+      code_buf_.append(buf_.substr(from, i - from));
+      const std::size_t k = seg_of(i);
+      const std::size_t ending = segs_[k].line_end > segs_[k].end ? segs_[k].line_end - segs_[k].end : 1;
+      code_buf_.append(ending, ' ');
+      if (top_level_ && k + 1 < nsegs_ && segs_[k + 1].start > segs_[k].line_end) {
+        std::string_view indent = doc_.src.substr(segs_[k].line_end, segs_[k + 1].start - segs_[k].line_end);
+        if (indent.find_first_not_of(" \t") == std::string_view::npos) code_buf_.append(indent);
+      }
+      from = i + 1;
     }
-    append(EventKind::Code, p, close + m, text);
+    code_buf_.append(buf_.substr(from, ce - from));
+    std::string_view text = code_buf_;
+    if (text.size() >= 2 && text.front() == ' ' && text.back() == ' ' &&
+        text.find_first_not_of(' ') != std::string_view::npos)
+      text = text.substr(1, text.size() - 2);
+    return doc_.arena.store(text);
   }
 
   std::size_t delimiter_run(std::size_t p, char c) {
@@ -753,6 +777,8 @@ class InlineParser {
   const Segment* segs_ = nullptr;
   std::size_t nsegs_ = 0;
   std::string scratch_;
+  std::string code_buf_;
+  bool top_level_ = false;
   std::string_view buf_;  // the block text
   std::size_t n_ = 0;
   std::vector<std::size_t> bstart_;
@@ -772,7 +798,9 @@ class InlineParser {
 
 InlineRun::InlineRun(Document& doc) : impl_(std::make_unique<InlineParser>(doc)) {}
 InlineRun::~InlineRun() = default;
-void InlineRun::parse(const Segment* segs, std::size_t nsegs) { impl_->run(segs, nsegs); }
+void InlineRun::parse(const Segment* segs, std::size_t nsegs, bool top_level) {
+  impl_->run(segs, nsegs, top_level);
+}
 bool InlineRun::next(Event& ev) { return impl_->next(ev); }
 
 }  // namespace quenbrix::markdown::detail

@@ -123,7 +123,9 @@ class InlineRun {
   explicit InlineRun(Document& doc);
   ~InlineRun();
   // Parses the text of `segs` (copied where needed; the array may go away).
-  void parse(const Segment* segs, std::size_t nsegs);
+  // `top_level` says the block is outside any container, so the indentation
+  // its continuation lines lost is plain white space of the input.
+  void parse(const Segment* segs, std::size_t nsegs, bool top_level = false);
   // The next event of the last parse, or false when there is none.
   bool next(Event& ev);
 
