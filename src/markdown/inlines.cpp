@@ -522,6 +522,7 @@ class InlineParser {
     if (q < n_ && s[q] == '(') {
       std::size_t r = skip_spnl(s, q + 1, n_);
       std::size_t dest_s = r, dest_e = r;
+      const bool pointy = r < n_ && s[r] == '<';
       bool ok = true;
       if (r < n_ && s[r] != ')') {
         std::string_view raw;
@@ -538,7 +539,9 @@ class InlineParser {
         std::size_t t = skip_spnl(s, r, n_);
         std::size_t title_s = 0, title_e = 0;
         bool has_title = false;
-        if (t > r && t < n_ && s[t] != ')') {
+        // A title needs white space before it, except after a destination
+        // in angle brackets.
+        if ((t > r || pointy) && t < n_ && s[t] != ')') {
           std::string_view raw;
           std::size_t tt = t;
           if (scan_link_title(s, tt, raw)) {
@@ -561,7 +564,10 @@ class InlineParser {
       std::size_t label_s = op.after, label_e = p;
       end = p + 1;
       LinkType type = LinkType::Shortcut;
-      if (q < n_ && s[q] == '[') {
+      // A following "[^...]" is a footnote reference of its own, not the
+      // label of this link.
+      if (q < n_ && s[q] == '[' &&
+          !(doc_.options.footnotes && q + 2 < n_ && s[q + 1] == '^' && s[q + 2] != ']')) {
         std::size_t r = scan_label(s, q);
         if (r != std::string_view::npos) {
           if (r > q + 1) {

@@ -176,6 +176,9 @@ std::size_t encode_utf8(std::uint32_t cp, char* out);
 std::uint32_t decode_utf8(std::string_view s, std::size_t pos, std::size_t* len);
 
 inline bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
+// White space around link destinations and titles: also vertical tab and
+// form feed.
+inline bool is_link_space(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 inline bool is_ascii_punct(char c) {
   return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
          (c >= 0x7B && c <= 0x7E);
@@ -185,14 +188,14 @@ inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 inline bool is_alnum(char c) { return is_alpha(c) || is_digit(c); }
 inline char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
 
-// The position after the spaces and tabs at s[i], at most one line feed
-// among them; s[n] and beyond are not read. Used between the parts of link
-// reference definitions and inline links.
+// The position after the spaces, tabs, vertical tabs and form feeds at
+// s[i], at most one line feed among them; s[n] and beyond are not read.
+// Used between the parts of link reference definitions and inline links.
 inline std::size_t skip_spnl(std::string_view s, std::size_t i, std::size_t n) {
-  while (i < n && is_space_or_tab(s[i])) ++i;
+  while (i < n && is_link_space(s[i])) ++i;
   if (i < n && s[i] == '\n') {
     ++i;
-    while (i < n && is_space_or_tab(s[i])) ++i;
+    while (i < n && is_link_space(s[i])) ++i;
   }
   return i;
 }

@@ -4,8 +4,9 @@
 namespace quenbrix::markdown::detail {
 
 namespace {
-// Parentheses nest at most this deep in a bare destination; deeper nesting is
-// no destination, which keeps unclosed "(" runs from rescanning the text.
+// Parentheses nest at most one deeper than this in a bare destination;
+// deeper nesting is no destination, which keeps unclosed "(" runs from
+// rescanning the text.
 constexpr int kMaxParenDepth = 32;
 }  // namespace
 
@@ -35,11 +36,12 @@ bool scan_link_dest(std::string_view s, std::size_t& pos, std::string_view& raw)
       continue;
     }
     if (c == '(') {
-      if (++depth > kMaxParenDepth) return false;
+      if (depth > kMaxParenDepth) return false;
+      ++depth;
     } else if (c == ')') {
       if (depth == 0) break;
       --depth;
-    } else if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) {
+    } else if (static_cast<unsigned char>(c) <= 0x20) {
       break;
     }
     ++i;
@@ -114,7 +116,7 @@ std::size_t parse_link_def(std::string_view s, Document& doc) {
   if (ws && p < n) {
     std::size_t q = p;
     if (scan_link_title(s, q, title)) {
-      while (q < n && is_space_or_tab(s[q])) ++q;
+      while (q < n && is_link_space(s[q])) ++q;
       if (q >= n || s[q] == '\n') {
         has_title = true;
         end = q < n ? q + 1 : q;
@@ -123,7 +125,7 @@ std::size_t parse_link_def(std::string_view s, Document& doc) {
   }
   if (!has_title) {
     std::size_t q = after_dest;
-    while (q < n && is_space_or_tab(s[q])) ++q;
+    while (q < n && is_link_space(s[q])) ++q;
     if (q < n && s[q] != '\n') return 0;
     end = q < n ? q + 1 : q;
   }
