@@ -49,8 +49,10 @@ std::size_t scan_open_tag(std::string_view s) {
         if (e == std::string_view::npos) return 0;
         i = e + 1;
       } else {
+        // An unquoted value ends at a space or line ending and at any of
+        // "'=<>`; tabs, vertical tabs and form feeds belong to it.
         std::size_t e = k;
-        while (e < n && !is_ws(s[e]) && !std::strchr("\"'=<>`", s[e])) ++e;
+        while (e < n && (s[e] == '\0' || !std::strchr("\"'=<>` \n\r", s[e]))) ++e;
         if (e == k) return 0;
         i = e;
       }
@@ -62,7 +64,8 @@ std::size_t scan_closing_tag(std::string_view s) {
   if (s.size() < 3 || s[1] != '/') return 0;
   std::size_t i = scan_tag_name(s, 2);
   if (!i) return 0;
-  i = skip_ws(s, i);
+  // No line ending before the ">" of a closing tag.
+  while (i < s.size() && is_ws(s[i]) && s[i] != '\n' && s[i] != '\r') ++i;
   return (i < s.size() && s[i] == '>') ? i + 1 : 0;
 }
 
@@ -120,7 +123,14 @@ std::size_t scan_inline_html(std::string_view whole, std::size_t p, HtmlMemo& me
     if (s.substr(0, 6) == "<!--->") return 6;
     return find_end("-->", p + 4, memo.no_comment_end);
   }
-  if (s.substr(0, 9) == "<![CDATA[") return find_end("]]>", p + 9, memo.no_cdata_end);
+  if (s.substr(0, 9) == "<![CDATA[") {
+    // The section ends at its first run of "]" if a ">" follows that run,
+    // and is no section otherwise.
+    std::size_t r = find_end("]", p + 9, memo.no_cdata_end);
+    if (!r) return 0;
+    while (r < n && s[r] == ']') ++r;
+    return r < n && s[r] == '>' ? r + 1 : 0;
+  }
   if (is_alpha(s[2])) return find_end(">", p + 3, memo.no_decl_end);
   return 0;
 }

@@ -153,7 +153,7 @@ std::size_t scan_html_tag(std::string_view s);   // open or closing tag
 struct HtmlMemo {
   std::size_t no_comment_end = SIZE_MAX;  // no "-->" at or after this offset
   std::size_t no_pi_end = SIZE_MAX;       // no "?>"
-  std::size_t no_cdata_end = SIZE_MAX;    // no "]]>"
+  std::size_t no_cdata_end = SIZE_MAX;    // no "]"
   std::size_t no_decl_end = SIZE_MAX;     // no ">"
 };
 // Any inline HTML form at whole[p] == '<': its length or 0.
