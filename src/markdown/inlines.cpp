@@ -87,8 +87,9 @@ class InlineParser {
  public:
   explicit InlineParser(Document& doc) : doc_(doc) {}
 
-  void run(const Segment* segs, std::size_t nsegs, bool top_level) {
-    top_level_ = top_level;
+  void run(const Segment* segs, std::size_t nsegs, unsigned flags) {
+    top_level_ = (flags & kInlineTopLevel) != 0;
+    keep_trailing_controls_ = (flags & kInlineKeepTrailingControls) != 0;
     segv_.assign(segs, segs + nsegs);
     segs_ = segv_.data();
     nsegs_ = nsegs;
@@ -157,7 +158,9 @@ class InlineParser {
       buf_ = scratch_;
     }
     n_ = buf_.size();
-    while (n_ > 0 && (buf_[n_ - 1] == ' ' || buf_[n_ - 1] == '\t')) --n_;
+    while (n_ > 0 && (buf_[n_ - 1] == ' ' || buf_[n_ - 1] == '\t' ||
+                      (!keep_trailing_controls_ && is_line_space(buf_[n_ - 1]))))
+      --n_;
   }
 
   std::size_t seg_of(std::size_t p) const {
@@ -262,8 +265,10 @@ class InlineParser {
       }
       switch (c) {
         case '\n': {
+          // Two or more spaces, tabs, vertical tabs or form feeds before a
+          // line ending make a hard break; fewer are dropped.
           std::size_t sp = p;
-          while (sp > text_start && s[sp - 1] == ' ') --sp;
+          while (sp > text_start && is_line_space(s[sp - 1])) --sp;
           add_text(text_start, sp);
           if (p - sp >= 2) append(EventKind::HardBreak, sp, p + 1);
           else append(EventKind::SoftBreak, p, p + 1);
@@ -785,6 +790,7 @@ class InlineParser {
   std::string scratch_;
   std::string code_buf_;
   bool top_level_ = false;
+  bool keep_trailing_controls_ = false;
   std::string_view buf_;  // the block text
   std::size_t n_ = 0;
   std::vector<std::size_t> bstart_;
@@ -804,8 +810,8 @@ class InlineParser {
 
 InlineRun::InlineRun(Document& doc) : impl_(std::make_unique<InlineParser>(doc)) {}
 InlineRun::~InlineRun() = default;
-void InlineRun::parse(const Segment* segs, std::size_t nsegs, bool top_level) {
-  impl_->run(segs, nsegs, top_level);
+void InlineRun::parse(const Segment* segs, std::size_t nsegs, unsigned flags) {
+  impl_->run(segs, nsegs, flags);
 }
 bool InlineRun::next(Event& ev) { return impl_->next(ev); }
 

@@ -118,14 +118,21 @@ void parse_blocks(Document& doc);
 // line feeds. One object serves every block of a document, so its buffers
 // are allocated once.
 class InlineParser;
+enum InlineFlags : unsigned {
+  // The block is outside any container, so the indentation its
+  // continuation lines lost is plain white space of the input.
+  kInlineTopLevel = 1,
+  // Vertical tabs and form feeds at the end of the text are content (an
+  // ATX heading's); elsewhere they are trailing white space.
+  kInlineKeepTrailingControls = 2,
+};
 class InlineRun {
  public:
   explicit InlineRun(Document& doc);
   ~InlineRun();
   // Parses the text of `segs` (copied where needed; the array may go away).
-  // `top_level` says the block is outside any container, so the indentation
-  // its continuation lines lost is plain white space of the input.
-  void parse(const Segment* segs, std::size_t nsegs, bool top_level = false);
+  // `flags` holds the InlineFlags that apply to the block.
+  void parse(const Segment* segs, std::size_t nsegs, unsigned flags = 0);
   // The next event of the last parse, or false when there is none.
   bool next(Event& ev);
 
@@ -176,9 +183,10 @@ std::size_t encode_utf8(std::uint32_t cp, char* out);
 std::uint32_t decode_utf8(std::string_view s, std::size_t pos, std::size_t* len);
 
 inline bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
-// White space around link destinations and titles: also vertical tab and
-// form feed.
-inline bool is_link_space(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+// White space within a line: space, tab, vertical tab and form feed. It
+// separates the parts of links and, trailing a line, is dropped or makes a
+// hard break.
+inline bool is_line_space(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 inline bool is_ascii_punct(char c) {
   return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
          (c >= 0x7B && c <= 0x7E);
@@ -192,10 +200,10 @@ inline char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
 // s[i], at most one line feed among them; s[n] and beyond are not read.
 // Used between the parts of link reference definitions and inline links.
 inline std::size_t skip_spnl(std::string_view s, std::size_t i, std::size_t n) {
-  while (i < n && is_link_space(s[i])) ++i;
+  while (i < n && is_line_space(s[i])) ++i;
   if (i < n && s[i] == '\n') {
     ++i;
-    while (i < n && is_link_space(s[i])) ++i;
+    while (i < n && is_line_space(s[i])) ++i;
   }
   return i;
 }

@@ -116,7 +116,7 @@ std::size_t parse_link_def(std::string_view s, Document& doc) {
   if (ws && p < n) {
     std::size_t q = p;
     if (scan_link_title(s, q, title)) {
-      while (q < n && is_link_space(s[q])) ++q;
+      while (q < n && is_line_space(s[q])) ++q;
       if (q >= n || s[q] == '\n') {
         has_title = true;
         end = q < n ? q + 1 : q;
@@ -125,7 +125,7 @@ std::size_t parse_link_def(std::string_view s, Document& doc) {
   }
   if (!has_title) {
     std::size_t q = after_dest;
-    while (q < n && is_link_space(s[q])) ++q;
+    while (q < n && is_line_space(s[q])) ++q;
     if (q < n && s[q] != '\n') return 0;
     end = q < n ? q + 1 : q;
   }

@@ -140,7 +140,7 @@ struct Parser::Impl {
       inl.parse(&doc.segs[b.seg_begin], nsegs);
       doc.segs[b.seg_begin] = saved;
     } else {
-      inl.parse(&doc.segs[b.seg_begin], nsegs, b.parent == 0);
+      inl.parse(&doc.segs[b.seg_begin], nsegs, b.parent == 0 ? detail::kInlineTopLevel : 0u);
     }
     inline_active = true;
     if (!tight) {
@@ -187,7 +187,9 @@ struct Parser::Impl {
       case Kind::Heading: {
         Event ev = block_event(EventKind::Start, b);
         buf.push_back(ev);
-        inl.parse(&doc.segs[b.seg_begin], b.seg_end - b.seg_begin, b.parent == 0);
+        inl.parse(&doc.segs[b.seg_begin], b.seg_end - b.seg_begin,
+                  (b.parent == 0 ? detail::kInlineTopLevel : 0u) |
+                      (b.setext ? 0u : detail::kInlineKeepTrailingControls));
         inline_active = true;
         ev.kind = EventKind::End;
         tail = ev;
