@@ -724,7 +724,10 @@ class InlineParser {
         continue;
       }
       int ci = cl.ch == '*' ? 0 : cl.ch == '_' ? 1 : 2;
-      std::uint32_t& ob = openers_bottom[ci][cl.can_open ? 1 : 0][cl.orig % 3];
+      // Tildes of both lengths share one bottom: once a tilde closer finds
+      // no opener, no later tilde closer looks below it.
+      std::uint32_t& ob =
+          ci == 2 ? openers_bottom[2][0][0] : openers_bottom[ci][cl.can_open ? 1 : 0][cl.orig % 3];
       std::uint32_t opener = cl.prev;
       bool found = false;
       while (opener != kNone && opener != bottom && opener != ob) {
