@@ -594,8 +594,12 @@ class InlineParser {
           attr.title = it->second.title;
         }
       }
-      if (!matched && doc_.options.footnotes && !op.image && type == LinkType::Shortcut &&
-          p > op.after + 1 && buf_[op.after] == '^' &&
+      // "[^label]" of a defined footnote, also before "[]" or after "!",
+      // is a footnote reference; its label stays on one line.
+      if (!matched && doc_.options.footnotes &&
+          (type == LinkType::Shortcut || type == LinkType::Collapsed) && p > op.after + 1 &&
+          buf_[op.after] == '^' &&
+          std::memchr(buf_.data() + op.after, '\n', p - op.after) == nullptr &&
           normalize_label(std::string_view(buf_).substr(op.after + 1, p - op.after - 1), key_) &&
           doc_.footnotes.count(key_)) {
         footnote_reference(op, p);
@@ -629,15 +633,25 @@ class InlineParser {
     return end;
   }
 
+  // Turns the bracket `op` closed at p into a footnote reference. No
+  // bracket before it can open a link any more.
   void footnote_reference(const Bracket& op, std::size_t p) {
     Node& nd = nodes_[op.node];
-    nd.kind = EventKind::FootnoteReference;
-    nd.be = p + 1;
-    nd.text = text_of(op.after + 1, p);
     nd.next = kNone;
     tail_ = op.node;
+    std::uint32_t at = op.node;
+    if (op.image) {
+      // The "!" stays text.
+      nd.be = nd.bs + 1;
+      nd.text = nd.text.substr(0, 1);
+      at = append(EventKind::Text, nd.bs + 1, p + 1);
+    }
+    Node& ref = nodes_[at];
+    ref.kind = EventKind::FootnoteReference;
+    ref.be = p + 1;
+    ref.text = text_of(op.after + 1, p);
     while (delim_top_ != op.delim_top && delim_top_ != kNone) remove_delim(delim_top_);
-    brackets_.pop_back();
+    brackets_.clear();
   }
 
   // Autolink or raw HTML at s[p] == '<': adds its nodes and returns the
