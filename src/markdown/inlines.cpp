@@ -87,9 +87,12 @@ class InlineParser {
  public:
   explicit InlineParser(Document& doc) : doc_(doc) {}
 
-  void run(const Segment* segs, std::size_t nsegs, unsigned flags) {
-    top_level_ = (flags & kInlineTopLevel) != 0;
-    keep_trailing_controls_ = (flags & kInlineKeepTrailingControls) != 0;
+  void run(const Segment* segs, std::size_t nsegs, std::uint32_t block) {
+    block_ = block;
+    // Vertical tabs and form feeds at the end of an ATX heading are its
+    // content; elsewhere they are trailing white space.
+    keep_trailing_controls_ = block != kNone && doc_.blocks[block].kind == Kind::Heading &&
+                              !doc_.blocks[block].setext;
     segv_.assign(segs, segs + nsegs);
     segs_ = segv_.data();
     nsegs_ = nsegs;
@@ -418,9 +421,9 @@ class InlineParser {
 
   // The content of a code span over several lines: every byte of a line
   // ending becomes a space (so "\r\n" gives two), and a continuation line
-  // of a paragraph outside any container keeps its indentation. One space
-  // is then stripped from both ends when both are spaces and the content
-  // is not all spaces.
+  // keeps the indentation that is left once the markers of the containers
+  // it continues are skipped. One space is then stripped from both ends
+  // when both are spaces and the content is not all spaces.
   std::string_view multiline_code(std::size_t cs, std::size_t ce) {
     code_buf_.clear();
     std::size_t from = cs;
@@ -430,9 +433,12 @@ class InlineParser {
       const std::size_t k = seg_of(i);
       const std::size_t ending = segs_[k].line_end > segs_[k].end ? segs_[k].line_end - segs_[k].end : 1;
       code_buf_.append(ending, ' ');
-      if (top_level_ && k + 1 < nsegs_ && segs_[k + 1].start > segs_[k].line_end) {
-        std::string_view indent = doc_.src.substr(segs_[k].line_end, segs_[k + 1].start - segs_[k].line_end);
-        if (indent.find_first_not_of(" \t") == std::string_view::npos) code_buf_.append(indent);
+      if (k + 1 < nsegs_) {
+        const std::size_t from_src = after_containers(segs_[k].line_end);
+        if (from_src < segs_[k + 1].start) {
+          std::string_view indent = doc_.src.substr(from_src, segs_[k + 1].start - from_src);
+          if (indent.find_first_not_of(" \t") == std::string_view::npos) code_buf_.append(indent);
+        }
       }
       from = i + 1;
     }
@@ -442,6 +448,67 @@ class InlineParser {
         text.find_first_not_of(' ') != std::string_view::npos)
       text = text.substr(1, text.size() - 2);
     return doc_.arena.store(text);
+  }
+
+  // The position in the input after the container markers at the start of
+  // the line at `pos`: block quote markers and list item or footnote
+  // indentation, container by container from the outermost, up to the first
+  // container the line does not continue (as on a lazy line).
+  std::size_t after_containers(std::size_t pos) const {
+    if (block_ == kNone) return pos;
+    containers_.clear();
+    for (std::uint32_t b = doc_.blocks[block_].parent; b != kNone; b = doc_.blocks[b].parent) {
+      const Kind k = doc_.blocks[b].kind;
+      if (k == Kind::BlockQuote || k == Kind::Item || k == Kind::FootnoteDefinition)
+        containers_.push_back(b);
+    }
+    const std::string_view src = doc_.src;
+    const std::size_t line = pos;
+    std::size_t spare = 0;  // columns left of a partly used tab
+    // Skips up to n columns of blanks; true when all n were there.
+    auto skip_cols = [&](std::size_t n) {
+      std::size_t used = std::min(spare, n);
+      spare -= used;
+      n -= used;
+      while (n > 0 && pos < src.size()) {
+        if (src[pos] == ' ') {
+          ++pos;
+          --n;
+        } else if (src[pos] == '\t') {
+          std::size_t width = 4 - (pos - line) % 4;
+          ++pos;
+          used = std::min(width, n);
+          n -= used;
+          spare = width - used;
+        } else {
+          break;
+        }
+      }
+      return n == 0;
+    };
+    for (auto it = containers_.rbegin(); it != containers_.rend(); ++it) {
+      const Block& c = doc_.blocks[*it];
+      const std::size_t save = pos, save_spare = spare;
+      bool ok;
+      if (c.kind == Kind::BlockQuote) {
+        skip_cols(3);
+        ok = pos < src.size() && src[pos] == '>';
+        if (ok) {
+          ++pos;
+          spare = 0;
+          skip_cols(1);
+        }
+      } else {
+        const std::size_t indent = c.kind == Kind::Item ? c.marker_offset + c.padding : 4;
+        ok = skip_cols(indent) || pos >= src.size() || src[pos] == '\n' || src[pos] == '\r';
+      }
+      if (!ok) {
+        pos = save;
+        spare = save_spare;
+        break;
+      }
+    }
+    return pos;
   }
 
   std::size_t delimiter_run(std::size_t p, char c) {
@@ -806,7 +873,8 @@ class InlineParser {
   std::size_t nsegs_ = 0;
   std::string scratch_;
   std::string code_buf_;
-  bool top_level_ = false;
+  std::uint32_t block_ = kNone;
+  mutable std::vector<std::uint32_t> containers_;
   bool keep_trailing_controls_ = false;
   std::string_view buf_;  // the block text
   std::size_t n_ = 0;
@@ -827,8 +895,8 @@ class InlineParser {
 
 InlineRun::InlineRun(Document& doc) : impl_(std::make_unique<InlineParser>(doc)) {}
 InlineRun::~InlineRun() = default;
-void InlineRun::parse(const Segment* segs, std::size_t nsegs, unsigned flags) {
-  impl_->run(segs, nsegs, flags);
+void InlineRun::parse(const Segment* segs, std::size_t nsegs, std::uint32_t block) {
+  impl_->run(segs, nsegs, block);
 }
 bool InlineRun::next(Event& ev) { return impl_->next(ev); }
 

@@ -118,21 +118,14 @@ void parse_blocks(Document& doc);
 // line feeds. One object serves every block of a document, so its buffers
 // are allocated once.
 class InlineParser;
-enum InlineFlags : unsigned {
-  // The block is outside any container, so the indentation its
-  // continuation lines lost is plain white space of the input.
-  kInlineTopLevel = 1,
-  // Vertical tabs and form feeds at the end of the text are content (an
-  // ATX heading's); elsewhere they are trailing white space.
-  kInlineKeepTrailingControls = 2,
-};
 class InlineRun {
  public:
   explicit InlineRun(Document& doc);
   ~InlineRun();
   // Parses the text of `segs` (copied where needed; the array may go away).
-  // `flags` holds the InlineFlags that apply to the block.
-  void parse(const Segment* segs, std::size_t nsegs, unsigned flags = 0);
+  // `block` is the paragraph or heading the lines belong to (kNone for a
+  // table cell): its kind and its containers shape the text.
+  void parse(const Segment* segs, std::size_t nsegs, std::uint32_t block = kNone);
   // The next event of the last parse, or false when there is none.
   bool next(Event& ev);
 

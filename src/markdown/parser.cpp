@@ -140,7 +140,7 @@ struct Parser::Impl {
       inl.parse(&doc.segs[b.seg_begin], nsegs);
       doc.segs[b.seg_begin] = saved;
     } else {
-      inl.parse(&doc.segs[b.seg_begin], nsegs, b.parent == 0 ? detail::kInlineTopLevel : 0u);
+      inl.parse(&doc.segs[b.seg_begin], nsegs, idx);
     }
     inline_active = true;
     if (!tight) {
@@ -187,9 +187,7 @@ struct Parser::Impl {
       case Kind::Heading: {
         Event ev = block_event(EventKind::Start, b);
         buf.push_back(ev);
-        inl.parse(&doc.segs[b.seg_begin], b.seg_end - b.seg_begin,
-                  (b.parent == 0 ? detail::kInlineTopLevel : 0u) |
-                      (b.setext ? 0u : detail::kInlineKeepTrailingControls));
+        inl.parse(&doc.segs[b.seg_begin], b.seg_end - b.seg_begin, idx);
         inline_active = true;
         ev.kind = EventKind::End;
         tail = ev;

@@ -87,11 +87,24 @@ std::string random_inline(Rng& rng, std::size_t max_pieces) {
   return out;
 }
 
+// Destinations and titles of generated inline links.
+const char* const kLinkTail[] = {
+    "](d)", "](d \"t\")", "](<d e>)", "]()", "](d\n'x')", "]( d )", "](\\*)", "](a&amp;b)",
+    "](d", "] (d)", "][x]", "][]", "]", "](<d>'t')", "](d))", "]((d)", "](\xC2\xA0)",
+};
+
 std::string random_inline_dense(Rng& rng, std::size_t max_pieces) {
   std::string out;
   const std::size_t n = 1 + rng() % max_pieces;
   for (std::size_t i = 0; i < n; ++i) {
     if (i && chance(rng, 50)) out += chance(rng, 85) ? " " : pick(kSpaces, rng);
+    if (max_pieces > 2 && chance(rng, 15)) {
+      // A link whose text holds other inline pieces.
+      out += chance(rng, 20) ? "![" : "[";
+      out += random_inline_dense(rng, 3);
+      out += pick(kLinkTail, rng);
+      continue;
+    }
     out += chance(rng, 50) ? pick(kInlineExtra, rng) : pick(kInline, rng);
   }
   return out;
@@ -151,7 +164,7 @@ std::string random_note(Rng& rng) {
 
 std::string random_inline_note(Rng& rng) {
   std::string out;
-  if (chance(rng, 15)) out += "[x]: /d\n[y]: /e \"t\"\n[^1]: f\n\n";
+  if (chance(rng, 15)) out += "[^1]: f\n\n[x]: /d\n[y]: /e \"t\"\n\n";
   if (chance(rng, 30)) out += chance(rng, 50) ? "# " : "> ";
   const std::size_t lines = 1 + rng() % 4;
   for (std::size_t i = 0; i < lines; ++i) {
