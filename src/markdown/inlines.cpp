@@ -104,6 +104,8 @@ class InlineParser {
     head_ = tail_ = delim_top_ = kNone;
     scanned_all_ = false;
     html_memo_ = HtmlMemo{};
+    quote_lines_.clear();
+    quote_lines_known_ = false;
     build_text();
     // One node per few bytes is typical; reserving up front spares the
     // copies of repeated growth on long paragraphs.
@@ -767,10 +769,30 @@ class InlineParser {
       }
     }
     std::size_t len = scan_inline_html(s, p, html_memo_);
+    if (nsegs_ > 1 && s[p + 1] == '!' && p + 2 < n_ && is_alpha(s[p + 2])) {
+      // A declaration ends at the first ">" of the input, and that may be
+      // the block quote marker of a later line.
+      std::size_t q = quote_line_after(p);
+      if (q != std::string_view::npos && (len == 0 || q < p + len)) len = q - p;
+    }
     if (!len) return 0;
     flush_pending(p);
     append(EventKind::InlineHtml, p, p + len, text_of(p, p + len));
     return p + len;
+  }
+
+  // The start of the first line after p whose container markers hold a
+  // ">", or npos.
+  std::size_t quote_line_after(std::size_t p) {
+    if (!quote_lines_known_) {
+      quote_lines_known_ = true;
+      for (std::size_t k = 0; k + 1 < nsegs_; ++k) {
+        std::string_view prefix = doc_.src.substr(segs_[k].line_end, segs_[k + 1].start - segs_[k].line_end);
+        if (prefix.find('>') != std::string_view::npos) quote_lines_.push_back(bstart_[k + 1]);
+      }
+    }
+    auto it = std::upper_bound(quote_lines_.begin(), quote_lines_.end(), p);
+    return it == quote_lines_.end() ? std::string_view::npos : *it;
   }
 
   void autolink(std::size_t p, std::size_t k, LinkType type) {
@@ -890,6 +912,8 @@ class InlineParser {
   std::string key_;
   std::size_t pending_ = 0;
   HtmlMemo html_memo_;
+  std::vector<std::size_t> quote_lines_;  // block positions of lines after a ">" marker
+  bool quote_lines_known_ = false;
   std::uint32_t cursor_ = kNone;
 };
 
