@@ -99,7 +99,8 @@ std::size_t parse_link_def(std::string_view s, Document& doc) {
   std::string_view label = s.substr(i + 1, j - i - 1);
   std::string key;
   if (!normalize_label(label, key)) return 0;
-  if (doc.options.footnotes && label.size() > 0 && label[0] == '^') return 0;
+  // "[^label]:" starts a footnote definition; "[^]:" is an ordinary one.
+  if (doc.options.footnotes && label.size() > 1 && label[0] == '^') return 0;
   ++j;
   if (j >= n || s[j] != ':') return 0;
   ++j;
