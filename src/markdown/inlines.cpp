@@ -559,10 +559,12 @@ class InlineParser {
     brackets_.push_back(Bracket{node, image, true, p + len, delim_top_});
   }
 
-  // Link label at s[q] == '[': the index of its "]" or npos.
+  // Link label at s[q] == '[': the index of its "]" or npos. The scan stops
+  // at the next bracket, so scans from different labels never overlap; the
+  // length limit is left to normalize_label.
   std::size_t scan_label(std::string_view s, std::size_t q) const {
     std::size_t r = q + 1;
-    while (r < n_ && r - q <= 1000) {
+    while (r < n_) {
       char c = s[r];
       if (c == '\\' && r + 1 < n_ && is_ascii_punct(s[r + 1])) {
         r += 2;

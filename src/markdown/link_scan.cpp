@@ -93,7 +93,6 @@ std::size_t parse_link_def(std::string_view s, Document& doc) {
     if (c == '[') return 0;
     if (c == ']') break;
     ++j;
-    if (j - i > 1001) return 0;
   }
   if (j >= n) return 0;
   std::string_view label = s.substr(i + 1, j - i - 1);

@@ -71,6 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
         InlineCase{"DeleteInBareDestination", "[a](b\x7f" "c)", {{"b\x7f" "c", "a"}}, {}},
         InlineCase{"FootnoteLabelIsNoReferenceLabel", "[[a][^b]](c)\n\n[a]: /u", {}, {}},
         InlineCase{"CaretAloneIsAReferenceLabel", "[^]: /u\n\n[[^]](c)", {}, {}},
+        // ASCII letters do not count toward the length limit of a label.
+        InlineCase{"LongAsciiLabel",
+                   "[" + std::string(1200, 'a') + "]: /u\n\n[[" + std::string(1200, 'a') + "]](c)",
+                   {},
+                   {}},
         // Raw HTML inside link text.
         InlineCase{"ClosingTagOverLineIsText", "[a</b\n\t>](c)", {{"c", "a</b >"}}, {}},
         InlineCase{"CdataEndsAtFirstBracketRun", "[a<![CDATA[x]>](c)", {{"c", "a"}}, {}},
