@@ -686,13 +686,15 @@ class InlineParser {
     Tag tag = op.image ? Tag::Image : Tag::Link;
     auto link = std::uint32_t(links_.size());
     links_.push_back(attr);
+    // A collapsed reference's range leaves out its "[]".
+    const std::size_t range_end = attr.type == LinkType::Collapsed ? p + 1 : end;
     Node& start = nodes_[op.node];
     start.kind = EventKind::Start;
     start.tag = tag;
-    start.be = end;
+    start.be = range_end;
     start.text = {};
     start.link = link;
-    std::uint32_t close = append(EventKind::End, nodes_[op.node].bs, end);
+    std::uint32_t close = append(EventKind::End, nodes_[op.node].bs, range_end);
     nodes_[close].tag = tag;
     nodes_[close].link = link;
     process_emphasis(op.delim_top);
