@@ -14,6 +14,7 @@
 // Exit status 0 when no text differs, 1 otherwise.
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -110,10 +111,14 @@ struct Checker {
     maker = [this](std::string_view text) { return reference.source(text); };
   }
 
-  // The names of the fields that differ, with both values.
-  std::string differences(const std::string& text) {
+  // The names of the fields that differ, with both values; nothing when
+  // the reference failed on the text.
+  std::string differences(const std::string& text, bool* failed = nullptr) {
     const auto ours = fields(qp::parse_note(text));
     const auto theirs = fields(qp::parse_note_with(text, maker));
+    const bool lost = reference.take_failure();
+    if (failed) *failed = lost;
+    if (lost) return {};
     std::string out;
     for (std::size_t i = 0; i < ours.size(); ++i) {
       if (ours[i].second == theirs[i].second) continue;
@@ -158,6 +163,7 @@ struct Checker {
 struct Report {
   std::mutex mu;
   std::size_t differing = 0;
+  std::atomic<std::size_t> reference_failed{0};
   std::set<std::string> shown;
   std::size_t show = 20;
   bool shrink = true;
@@ -174,7 +180,11 @@ void check_many(const std::string& bin, std::size_t threads, std::size_t count,
         const std::size_t i = next.fetch_add(1);
         if (i >= count) return;
         const std::string text = input(i);
-        if (!checker.differs(text)) continue;
+        bool failed = false;
+        if (checker.differences(text, &failed).empty()) {
+          if (failed) ++report.reference_failed;
+          continue;
+        }
         bool want;
         {
           std::lock_guard<std::mutex> lock(report.mu);
@@ -219,6 +229,8 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reference that dies while reading a text must not kill the harness.
+  std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string bin;
   std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
@@ -274,6 +286,8 @@ int main(int argc, char** argv) {
   } else {
     return usage();
   }
-  std::cout << mode << ": " << count << " inputs, " << report.differing << " with different facts\n";
+  std::cout << mode << ": " << count << " inputs, " << report.differing << " with different facts";
+  if (report.reference_failed) std::cout << ", " << report.reference_failed << " the reference failed on";
+  std::cout << "\n";
   return report.differing == 0 ? 0 : 1;
 }

@@ -158,7 +158,10 @@ bool parse_event_line(std::string_view line, ReferenceEvents& owner, md::Event& 
   return true;
 }
 
-ReferenceParser::ReferenceParser(const std::string& binary) {
+ReferenceParser::ReferenceParser(const std::string& binary) : binary_(binary) { start(); }
+
+void ReferenceParser::start() {
+  const std::string& binary = binary_;
   int in[2], out[2];
   // Close-on-exec, so that children started by other threads do not keep
   // this pipe open after we close it.
@@ -181,11 +184,15 @@ ReferenceParser::ReferenceParser(const std::string& binary) {
   from_ = fdopen(out[0], "rb");
 }
 
-ReferenceParser::~ReferenceParser() {
+void ReferenceParser::stop() {
   if (to_) std::fclose(to_);
   if (from_) std::fclose(from_);
   if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  to_ = from_ = nullptr;
+  pid_ = -1;
 }
+
+ReferenceParser::~ReferenceParser() { stop(); }
 
 ReferenceEvents ReferenceParser::parse(std::string_view text) {
   const std::uint32_t n = std::uint32_t(text.size());
@@ -200,8 +207,11 @@ ReferenceEvents ReferenceParser::parse(std::string_view text) {
   for (;;) {
     ssize_t got = getline(&line, &cap, from_);
     if (got <= 0) {
-      std::fprintf(stderr, "reference parser ended unexpectedly\n");
-      std::abort();
+      std::free(line);
+      stop();
+      start();
+      failed_ = true;
+      return ReferenceEvents{};
     }
     std::string_view l(line, std::size_t(got));
     if (!l.empty() && l.back() == '\n') l.remove_suffix(1);

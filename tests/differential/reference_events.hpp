@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "markdown/markdown.hpp"
@@ -33,16 +34,24 @@ class ReferenceParser {
   ReferenceParser(const ReferenceParser&) = delete;
   ReferenceParser& operator=(const ReferenceParser&) = delete;
 
-  // The reference's events for `text`.
+  // The reference's events for `text`. When the reference dies on a text
+  // (it panics on a few), the events are empty, the process is started
+  // again and take_failure() says so once.
   ReferenceEvents parse(std::string_view text);
+  bool take_failure() { return std::exchange(failed_, false); }
 
   // An event source for the walk over the events of `text`.
   std::unique_ptr<parser::EventSource> source(std::string_view text);
 
  private:
+  void start();
+  void stop();
+
+  std::string binary_;
   int pid_ = -1;
   std::FILE* to_ = nullptr;
   std::FILE* from_ = nullptr;
+  bool failed_ = false;
 };
 
 }  // namespace quenbrix::differential
