@@ -93,6 +93,7 @@ class InlineParser {
     // content; elsewhere they are trailing white space.
     keep_trailing_controls_ = block != kNone && doc_.blocks[block].kind == Kind::Heading &&
                               !doc_.blocks[block].setext;
+    in_table_ = block != kNone && doc_.blocks[block].kind == Kind::Table;
     segv_.assign(segs, segs + nsegs);
     segs_ = segv_.data();
     nsegs_ = nsegs;
@@ -408,24 +409,42 @@ class InlineParser {
   void code_span(std::size_t p, std::size_t m, std::size_t close) {
     std::size_t cs = p + m, ce = close;
     std::string_view raw = std::string_view(buf_).substr(cs, ce - cs);
+    if (in_table_ && raw.find("\\|") != std::string_view::npos) {
+      append(EventKind::Code, p, close + m, table_code(raw));
+      return;
+    }
     if (raw.find('\n') == std::string_view::npos) {
-      bool strip = raw.size() >= 2 && raw.front() == ' ' && raw.back() == ' ' &&
-                   raw.find_first_not_of(' ') != std::string_view::npos;
-      if (strip) {
-        ++cs;
-        --ce;
-      }
-      append(EventKind::Code, p, close + m, src_view(cs, ce));
+      const std::string_view text = strip_code_space(raw);
+      cs += std::size_t(text.data() - raw.data());
+      append(EventKind::Code, p, close + m, src_view(cs, cs + text.size()));
       return;
     }
     append(EventKind::Code, p, close + m, multiline_code(cs, ce));
   }
 
+  // One space comes off both ends of a code span's content when both ends
+  // are spaces and the content is not all spaces.
+  static std::string_view strip_code_space(std::string_view t) {
+    if (t.size() >= 2 && t.front() == ' ' && t.back() == ' ' &&
+        t.find_first_not_of(' ') != std::string_view::npos)
+      return t.substr(1, t.size() - 2);
+    return t;
+  }
+
+  // The content of a code span in a table cell, where "\|" stands for "|".
+  std::string_view table_code(std::string_view raw) {
+    code_buf_.clear();
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] == '\\' && i + 1 < raw.size() && raw[i + 1] == '|') continue;
+      code_buf_.push_back(raw[i]);
+    }
+    return doc_.arena.store(strip_code_space(code_buf_));
+  }
+
   // The content of a code span over several lines: every byte of a line
   // ending becomes a space (so "\r\n" gives two), and a continuation line
   // keeps the indentation that is left once the markers of the containers
-  // it continues are skipped. One space is then stripped from both ends
-  // when both are spaces and the content is not all spaces.
+  // it continues are skipped.
   std::string_view multiline_code(std::size_t cs, std::size_t ce) {
     code_buf_.clear();
     std::size_t from = cs;
@@ -445,11 +464,7 @@ class InlineParser {
       from = i + 1;
     }
     code_buf_.append(buf_.substr(from, ce - from));
-    std::string_view text = code_buf_;
-    if (text.size() >= 2 && text.front() == ' ' && text.back() == ' ' &&
-        text.find_first_not_of(' ') != std::string_view::npos)
-      text = text.substr(1, text.size() - 2);
-    return doc_.arena.store(text);
+    return doc_.arena.store(strip_code_space(code_buf_));
   }
 
   // The position in the input after the container markers at the start of
@@ -902,6 +917,7 @@ class InlineParser {
   std::uint32_t block_ = kNone;
   mutable std::vector<std::uint32_t> containers_;
   bool keep_trailing_controls_ = false;
+  bool in_table_ = false;
   std::string_view buf_;  // the block text
   std::size_t n_ = 0;
   std::vector<std::size_t> bstart_;

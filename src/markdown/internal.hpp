@@ -123,8 +123,8 @@ class InlineRun {
   explicit InlineRun(Document& doc);
   ~InlineRun();
   // Parses the text of `segs` (copied where needed; the array may go away).
-  // `block` is the paragraph or heading the lines belong to (kNone for a
-  // table cell): its kind and its containers shape the text.
+  // `block` is the paragraph, heading or table the lines belong to: its kind
+  // and its containers shape the text.
   void parse(const Segment* segs, std::size_t nsegs, std::uint32_t block = kNone);
   // The next event of the last parse, or false when there is none.
   bool next(Event& ev);

@@ -169,7 +169,7 @@ struct Parser::Impl {
       buf.push_back(ev);
       if (ce > cs) {
         Segment seg{cs, ce, ce, 0};
-        inl.parse(&seg, 1);
+        inl.parse(&seg, 1, std::uint32_t(&b - doc.blocks.data()));
         Event inner;
         while (inl.next(inner)) buf.push_back(inner);
       }

@@ -64,6 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         InlineCase{"CrLfInCodeGivesTwoSpaces", "[`\r\n`]()", {{"", "  "}}, {}},
         InlineCase{"CodeKeepsContinuationIndent", "[`a\n   b`](x)", {{"x", "a    b"}}, {}},
         InlineCase{"CodeSkipsListIndentOnly", "- [`a\n     b`](x)", {{"x", "a    b"}}, {}},
+        InlineCase{"CodeInTableCellUnescapesPipe", "| [`a\\|b`](c) |\n|---|", {{"c", "a|b"}}, {}},
         // Destinations, titles and reference definitions.
         InlineCase{"TitleRightAfterAngleDestination", "[a](<b>\"t\")", {{"b", "a"}}, {}},
         InlineCase{"VerticalTabBeforeDefinitionDestination", "[x]:\v[]()", {}, {}},
