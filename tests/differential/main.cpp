@@ -250,19 +250,13 @@ int main(int argc, char** argv) {
     const std::vector<std::string> files = markdown_files(rest[1]);
     count = files.size();
     check_many(bin, threads, count, [&](std::size_t i) { return read_file(files[i]); }, report);
-  } else if (mode == "gen" && rest.size() >= 2) {
+  } else if ((mode == "gen" || mode == "inline") && rest.size() >= 2) {
     count = std::stoull(rest[1]);
     const std::uint64_t seed = rest.size() > 2 ? std::stoull(rest[2]) : 1;
+    const auto make = mode == "gen" ? qd::random_note : qd::random_inline_note;
     check_many(bin, threads, count, [&](std::size_t i) {
       qd::Rng rng(seed * 0x9E3779B97F4A7C15ull + i);
-      return qd::random_note(rng);
-    }, report);
-  } else if (mode == "inline" && rest.size() >= 2) {
-    count = std::stoull(rest[1]);
-    const std::uint64_t seed = rest.size() > 2 ? std::stoull(rest[2]) : 1;
-    check_many(bin, threads, count, [&](std::size_t i) {
-      qd::Rng rng(seed * 0x9E3779B97F4A7C15ull + i);
-      return qd::random_inline_note(rng);
+      return make(rng);
     }, report);
   } else if (mode == "mutate" && rest.size() >= 3) {
     const std::vector<std::string> files = markdown_files(rest[1]);

@@ -179,6 +179,12 @@ std::string random_note(Rng& rng) {
 std::string random_inline_note(Rng& rng) {
   std::string out;
   if (chance(rng, 15)) out += "[^1]: f\n\n[x]: /d\n[y]: /e \"t\"\n\n";
+  if (chance(rng, 10)) {
+    // A table whose cells hold inline pieces, escaped pipes among them.
+    out += "| " + random_inline_dense(rng, 4) + " | \\| |\n|---|---|\n| " + random_inline_dense(rng, 4) +
+           " | a\\|b |";
+    return out;
+  }
   if (chance(rng, 30)) out += chance(rng, 50) ? "# " : "> ";
   const std::size_t lines = 1 + rng() % 4;
   for (std::size_t i = 0; i < lines; ++i) {
