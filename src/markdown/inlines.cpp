@@ -454,14 +454,19 @@ class InlineParser {
       const std::size_t k = seg_of(i);
       const std::size_t ending = segs_[k].line_end > segs_[k].end ? segs_[k].line_end - segs_[k].end : 1;
       code_buf_.append(ending, ' ');
+      from = i + 1;
       if (k + 1 < nsegs_) {
-        const std::size_t from_src = after_containers(segs_[k].line_end);
-        if (from_src < segs_[k + 1].start) {
-          std::string_view indent = doc_.src.substr(from_src, segs_[k + 1].start - from_src);
+        const Segment& next = segs_[k + 1];
+        const std::size_t from_src = after_containers(segs_[k].line_end, map(ce));
+        if (from_src < next.start) {
+          std::string_view indent = doc_.src.substr(from_src, next.start - from_src);
           if (indent.find_first_not_of(" \t") == std::string_view::npos) code_buf_.append(indent);
+        } else if (from_src > next.start) {
+          // A tab the line's container took part of is gone entirely.
+          from += std::min(from_src - next.start, std::min(next.end - next.start, ce - from));
+          i = from - 1;
         }
       }
-      from = i + 1;
     }
     code_buf_.append(buf_.substr(from, ce - from));
     return doc_.arena.store(strip_code_space(code_buf_));
@@ -470,8 +475,9 @@ class InlineParser {
   // The position in the input after the container markers at the start of
   // the line at `pos`: block quote markers and list item or footnote
   // indentation, container by container from the outermost, up to the first
-  // container the line does not continue (as on a lazy line).
-  std::size_t after_containers(std::size_t pos) const {
+  // container the line does not continue (as on a lazy line). The text ends
+  // at `limit`, and a line that ends there counts as blank.
+  std::size_t after_containers(std::size_t pos, std::size_t limit) const {
     if (block_ == kNone) return pos;
     containers_.clear();
     for (std::uint32_t b = doc_.blocks[block_].parent; b != kNone; b = doc_.blocks[b].parent) {
@@ -479,7 +485,7 @@ class InlineParser {
       if (k == Kind::BlockQuote || k == Kind::Item || k == Kind::FootnoteDefinition)
         containers_.push_back(b);
     }
-    const std::string_view src = doc_.src;
+    const std::string_view src = doc_.src.substr(0, limit);
     const std::size_t line = pos;
     std::size_t spare = 0;  // columns left of a partly used tab
     // Skips up to n columns of blanks; true when all n were there.

@@ -185,12 +185,17 @@ std::string random_inline_note(Rng& rng) {
            " | a\\|b |";
     return out;
   }
-  if (chance(rng, 30)) out += chance(rng, 50) ? "# " : "> ";
+  // Containers, and the prefixes their continuation lines may carry.
+  static const char* const kOpen[] = {"# ", "> ", "- ", "1. ", "> - ", "- > ", "[^1]: "};
+  static const char* const kCont[] = {"", " ", "  ", "   ", "> ", ">", "  > ", "\t", ">  ", "     "};
+  const bool nested = chance(rng, 40);
+  if (nested) out += pick(kOpen, rng);
   const std::size_t lines = 1 + rng() % 4;
   for (std::size_t i = 0; i < lines; ++i) {
     if (i) {
       const unsigned r = unsigned(rng() % 100);
       out += r < 80 ? "\n" : r < 90 ? "\r\n" : r < 95 ? "\r" : "\n\n";
+      if (nested) out += pick(kCont, rng);
     }
     out += random_inline_dense(rng, 8);
   }

@@ -64,6 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         InlineCase{"CrLfInCodeGivesTwoSpaces", "[`\r\n`]()", {{"", "  "}}, {}},
         InlineCase{"CodeKeepsContinuationIndent", "[`a\n   b`](x)", {{"x", "a    b"}}, {}},
         InlineCase{"CodeSkipsListIndentOnly", "- [`a\n     b`](x)", {{"x", "a    b"}}, {}},
+        InlineCase{"CodeLineOfBlanksBeforeCloser", "1. [`\n  `a](b)", {{"b", " a"}}, {}},
+        InlineCase{"CodeDropsTabTakenByList", "1. [`a\n\tb`](c)", {{"c", "a b"}}, {}},
         InlineCase{"CodeInTableCellUnescapesPipe", "| [`a\\|b`](c) |\n|---|", {{"c", "a|b"}}, {}},
         // Destinations, titles and reference definitions.
         InlineCase{"TitleRightAfterAngleDestination", "[a](<b>\"t\")", {{"b", "a"}}, {}},
