@@ -2,7 +2,6 @@
 // definitions must be known before any inline content is read); events are
 // then produced one block at a time by an iterative walk over the tree, so
 // nesting depth costs no stack.
-#include <cstring>
 
 #include "markdown/internal.hpp"
 #include "markdown/markdown.hpp"
@@ -264,17 +263,6 @@ struct Parser::Impl {
       cur = b.parent;
     }
   }
-
-  // Text with NUL characters gets them replaced by U+FFFD.
-  void replace_nul(Event& ev) {
-    if (ev.text.empty() || !std::memchr(ev.text.data(), 0, ev.text.size())) return;
-    std::string out;
-    for (char c : ev.text) {
-      if (c == 0) out += "\xEF\xBF\xBD";
-      else out.push_back(c);
-    }
-    ev.text = doc.arena.store(out);
-  }
 };
 
 Parser::Parser(std::string_view text, Options options) : impl_(std::make_unique<Impl>()) {
@@ -307,9 +295,6 @@ bool Parser::next(Event& event) {
     im.buf_pos = 0;
     im.step();
   }
-  if (event.kind == EventKind::Text || event.kind == EventKind::Code || event.kind == EventKind::Html ||
-      event.kind == EventKind::InlineHtml)
-    im.replace_nul(event);
   return true;
 }
 

@@ -87,6 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Line ends: tabs and form feeds before a line ending.
         InlineCase{"TabsMakeHardBreak", "[a\t\t\nb](c)", {{"c", "a b"}}, {}},
         InlineCase{"FormFeedBeforeLineEndIsDropped", "[\f\n]()", {{"", " "}}, {}},
+        // NUL stays as it is.
+        InlineCase{"NulKeptInLinkText", std::string("[a\0b](c)", 8), {{"c", std::string("a\0b", 3)}}, {}},
         // Strikethrough.
         InlineCase{"TildeCloserBlocksEarlierOpeners", "[~a~~a~]()", {{"", "~a~~a~"}}, {}},
         InlineCase{"DoubleTildeOpensBeforePunctuation", "[a~~.b~~](c)", {{"c", "a.b"}}, {}},
