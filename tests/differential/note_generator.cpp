@@ -120,6 +120,7 @@ std::string random_inline_dense(Rng& rng, std::size_t max_pieces) {
       continue;
     }
     out += chance(rng, 50) ? pick(kInlineExtra, rng) : pick(kInline, rng);
+    if (chance(rng, 2)) out.push_back('\0');
   }
   return out;
 }
