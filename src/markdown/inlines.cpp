@@ -691,8 +691,8 @@ class InlineParser {
       if (!matched && doc_.options.footnotes &&
           (type == LinkType::Shortcut || type == LinkType::Collapsed) && p > op.after + 1 &&
           buf_[op.after] == '^' &&
-          std::memchr(buf_.data() + op.after, '\n', p - op.after) == nullptr &&
           normalize_label(std::string_view(buf_).substr(op.after + 1, p - op.after - 1), key_) &&
+          std::memchr(buf_.data() + op.after, '\n', p - op.after) == nullptr &&
           doc_.footnotes.count(key_)) {
         footnote_reference(op, p);
         return p + 1;

@@ -167,10 +167,12 @@ std::string_view unescape(std::string_view s, Arena& arena) {
 
 namespace {
 
-// Whether a label is short enough. Its weight must stay below 1000, where
-// ASCII characters other than white space weigh nothing, a backslash escape
-// two, every byte of a non-ASCII character one, a single space one, and any
-// other run of white space its length in bytes.
+// Whether a label holds no unescaped bracket and is short enough. Its
+// weight must stay below 1000, where ASCII characters other than white
+// space weigh nothing, a backslash escape two, every byte of a non-ASCII
+// character one, a single space one, and any other run of white space its
+// length in bytes. Stopping at the first bracket keeps the checks of nested
+// brackets' labels linear in all.
 bool label_fits(std::string_view label) {
   std::size_t weight = 0;
   for (std::size_t i = 0; i < label.size() && weight < 1000;) {
@@ -178,6 +180,8 @@ bool label_fits(std::string_view label) {
     if (c == '\\' && i + 1 < label.size() && is_ascii_punct(label[i + 1])) {
       weight += 2;
       i += 2;
+    } else if (c == '[' || c == ']') {
+      return false;
     } else if (c == ' ' || (c >= 0x09 && c <= 0x0D)) {
       std::size_t j = i;
       while (j < label.size() && (label[j] == ' ' || (label[j] >= 0x09 && label[j] <= 0x0D))) ++j;
