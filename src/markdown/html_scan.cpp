@@ -125,9 +125,17 @@ std::size_t scan_inline_html(std::string_view whole, std::size_t p, HtmlMemo& me
   }
   if (s.substr(0, 9) == "<![CDATA[") {
     // The section ends at its first run of "]" if a ">" follows that run,
-    // and is no section otherwise.
-    std::size_t r = find_end("]", p + 9, memo.no_cdata_end);
-    if (!r) return 0;
+    // and is no section otherwise. Openers come in text order, so a "]"
+    // found for an earlier opener is the first one for a later opener too
+    // when it lies after it.
+    std::size_t r;
+    if (memo.cdata_bracket != SIZE_MAX && memo.cdata_bracket >= p + 9) {
+      r = memo.cdata_bracket + 1 - p;
+    } else {
+      r = find_end("]", p + 9, memo.no_cdata_end);
+      if (!r) return 0;
+      memo.cdata_bracket = p + r - 1;
+    }
     while (r < n && s[r] == ']') ++r;
     return r < n && s[r] == '>' ? r + 1 : 0;
   }

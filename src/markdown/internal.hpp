@@ -154,6 +154,7 @@ struct HtmlMemo {
   std::size_t no_comment_end = SIZE_MAX;  // no "-->" at or after this offset
   std::size_t no_pi_end = SIZE_MAX;       // no "?>"
   std::size_t no_cdata_end = SIZE_MAX;    // no "]"
+  std::size_t cdata_bracket = SIZE_MAX;   // the first "]" after the last CDATA opener
   std::size_t no_decl_end = SIZE_MAX;     // no ">"
 };
 // Any inline HTML form at whole[p] == '<': its length or 0.
