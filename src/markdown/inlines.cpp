@@ -89,6 +89,8 @@ class InlineParser {
 
   void run(const Segment* segs, std::size_t nsegs, std::uint32_t block) {
     block_ = block;
+    containers_.clear();
+    containers_known_ = false;
     // Vertical tabs and form feeds at the end of an ATX heading are its
     // content; elsewhere they are trailing white space.
     keep_trailing_controls_ = block != kNone && doc_.blocks[block].kind == Kind::Heading &&
@@ -479,11 +481,13 @@ class InlineParser {
   // at `limit`, and a line that ends there counts as blank.
   std::size_t after_containers(std::size_t pos, std::size_t limit) const {
     if (block_ == kNone) return pos;
-    containers_.clear();
-    for (std::uint32_t b = doc_.blocks[block_].parent; b != kNone; b = doc_.blocks[b].parent) {
-      const Kind k = doc_.blocks[b].kind;
-      if (k == Kind::BlockQuote || k == Kind::Item || k == Kind::FootnoteDefinition)
-        containers_.push_back(b);
+    if (!containers_known_) {
+      containers_known_ = true;
+      for (std::uint32_t b = doc_.blocks[block_].parent; b != kNone; b = doc_.blocks[b].parent) {
+        const Kind k = doc_.blocks[b].kind;
+        if (k == Kind::BlockQuote || k == Kind::Item || k == Kind::FootnoteDefinition)
+          containers_.push_back(b);
+      }
     }
     const std::string_view src = doc_.src.substr(0, limit);
     const std::size_t line = pos;
@@ -921,7 +925,8 @@ class InlineParser {
   std::string scratch_;
   std::string code_buf_;
   std::uint32_t block_ = kNone;
-  mutable std::vector<std::uint32_t> containers_;
+  mutable std::vector<std::uint32_t> containers_;  // innermost first
+  mutable bool containers_known_ = false;
   bool keep_trailing_controls_ = false;
   bool in_table_ = false;
   std::string_view buf_;  // the block text
