@@ -479,7 +479,7 @@ class InlineParser {
   // indentation, container by container from the outermost, up to the first
   // container the line does not continue (as on a lazy line). The text ends
   // at `limit`, and a line that ends there counts as blank.
-  std::size_t after_containers(std::size_t pos, std::size_t limit) const {
+  std::size_t after_containers(std::size_t pos, std::size_t limit) {
     if (block_ == kNone) return pos;
     if (!containers_known_) {
       containers_known_ = true;
@@ -925,8 +925,8 @@ class InlineParser {
   std::string scratch_;
   std::string code_buf_;
   std::uint32_t block_ = kNone;
-  mutable std::vector<std::uint32_t> containers_;  // innermost first
-  mutable bool containers_known_ = false;
+  std::vector<std::uint32_t> containers_;  // innermost first
+  bool containers_known_ = false;
   bool keep_trailing_controls_ = false;
   bool in_table_ = false;
   std::string_view buf_;  // the block text

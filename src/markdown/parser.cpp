@@ -132,11 +132,11 @@ struct Parser::Impl {
       buf.push_back(m);
     }
     if (task && first.start >= first.end) {
-      inl.parse(&doc.segs[b.seg_begin + 1], nsegs - 1);
+      inl.parse(&doc.segs[b.seg_begin + 1], nsegs - 1, idx);
     } else if (task) {
       Segment saved = doc.segs[b.seg_begin];
       doc.segs[b.seg_begin] = first;
-      inl.parse(&doc.segs[b.seg_begin], nsegs);
+      inl.parse(&doc.segs[b.seg_begin], nsegs, idx);
       doc.segs[b.seg_begin] = saved;
     } else {
       inl.parse(&doc.segs[b.seg_begin], nsegs, idx);
