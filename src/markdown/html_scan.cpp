@@ -49,8 +49,10 @@ std::size_t scan_open_tag(std::string_view s) {
         if (e == std::string_view::npos) return 0;
         i = e + 1;
       } else {
+        // An unquoted value ends at a space or line ending and at any of
+        // "'=<>`; tabs, vertical tabs and form feeds belong to it.
         std::size_t e = k;
-        while (e < n && !is_ws(s[e]) && !std::strchr("\"'=<>`", s[e])) ++e;
+        while (e < n && (s[e] == '\0' || !std::strchr("\"'=<>` \n\r", s[e]))) ++e;
         if (e == k) return 0;
         i = e;
       }
@@ -62,7 +64,8 @@ std::size_t scan_closing_tag(std::string_view s) {
   if (s.size() < 3 || s[1] != '/') return 0;
   std::size_t i = scan_tag_name(s, 2);
   if (!i) return 0;
-  i = skip_ws(s, i);
+  // No line ending before the ">" of a closing tag.
+  while (i < s.size() && is_ws(s[i]) && s[i] != '\n' && s[i] != '\r') ++i;
   return (i < s.size() && s[i] == '>') ? i + 1 : 0;
 }
 
@@ -113,7 +116,22 @@ std::size_t scan_inline_html(std::string_view whole, std::size_t p, HtmlMemo& me
     if (s.substr(0, 6) == "<!--->") return 6;
     return find_end("-->", p + 4, memo.no_comment_end);
   }
-  if (s.substr(0, 9) == "<![CDATA[") return find_end("]]>", p + 9, memo.no_cdata_end);
+  if (s.substr(0, 9) == "<![CDATA[") {
+    // The section ends at its first run of "]" if a ">" follows that run,
+    // and is no section otherwise. Openers come in text order, so a "]"
+    // found for an earlier opener is the first one for a later opener too
+    // when it lies after it.
+    std::size_t r;
+    if (memo.cdata_bracket != SIZE_MAX && memo.cdata_bracket >= p + 9) {
+      r = memo.cdata_bracket + 1 - p;
+    } else {
+      r = find_end("]", p + 9, memo.no_cdata_end);
+      if (!r) return 0;
+      memo.cdata_bracket = p + r - 1;
+    }
+    while (r < n && s[r] == ']') ++r;
+    return r < n && s[r] == '>' ? r + 1 : 0;
+  }
   if (is_alpha(s[2])) return find_end(">", p + 3, memo.no_decl_end);
   return 0;
 }

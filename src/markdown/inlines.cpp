@@ -54,13 +54,48 @@ bool is_special(unsigned char c) {
   }
 }
 
+// White space for the flanking rules: the Unicode White_Space property,
+// which beyond the space separators and tab, line feed, form feed and
+// carriage return holds U+000B, U+0085, U+2028 and U+2029.
+bool is_flank_space(std::uint32_t c) {
+  return tables::is_unicode_whitespace(c) || c == 0x0B || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+// Symbols and punctuation first assigned in Unicode 16. Note facts are
+// kept stable with the Unicode 15 repertoire, so the flanking rules treat
+// these as other characters.
+constexpr std::uint32_t kPunctSince16[][2] = {
+    {0x1B4E, 0x1B4F},   {0x1B7F, 0x1B7F},   {0x2427, 0x2429},   {0x31E4, 0x31E5},
+    {0x10D6E, 0x10D6E}, {0x10D8E, 0x10D8F}, {0x113D4, 0x113D5}, {0x113D7, 0x113D8},
+    {0x11BE1, 0x11BE1}, {0x16D6D, 0x16D6F}, {0x1CC00, 0x1CCEF}, {0x1CD00, 0x1CEB3},
+    {0x1E5FF, 0x1E5FF}, {0x1F8B2, 0x1F8BB}, {0x1F8C0, 0x1F8C1}, {0x1FA89, 0x1FA89},
+    {0x1FA8F, 0x1FA8F}, {0x1FABE, 0x1FABE}, {0x1FAC6, 0x1FAC6}, {0x1FADC, 0x1FADC},
+    {0x1FADF, 0x1FADF}, {0x1FAE9, 0x1FAE9}, {0x1FBCB, 0x1FBEF},
+};
+
+bool is_flank_punct(std::uint32_t c) {
+  if (!tables::is_unicode_punctuation(c)) return false;
+  if (c < 0x1B4E) return true;
+  for (const auto& r : kPunctSince16)
+    if (c >= r[0] && c <= r[1]) return false;
+  return true;
+}
+
 }  // namespace
 
 class InlineParser {
  public:
   explicit InlineParser(Document& doc) : doc_(doc) {}
 
-  void run(const Segment* segs, std::size_t nsegs) {
+  void run(const Segment* segs, std::size_t nsegs, std::uint32_t block) {
+    block_ = block;
+    containers_.clear();
+    containers_known_ = false;
+    // Vertical tabs and form feeds at the end of an ATX heading are its
+    // content; elsewhere they are trailing white space.
+    keep_trailing_controls_ = block != kNone && doc_.blocks[block].kind == Kind::Heading &&
+                              !doc_.blocks[block].setext;
+    in_table_ = block != kNone && doc_.blocks[block].kind == Kind::Table;
     segv_.assign(segs, segs + nsegs);
     segs_ = segv_.data();
     nsegs_ = nsegs;
@@ -72,6 +107,8 @@ class InlineParser {
     head_ = tail_ = delim_top_ = kNone;
     scanned_all_ = false;
     html_memo_ = HtmlMemo{};
+    quote_lines_.clear();
+    quote_lines_known_ = false;
     build_text();
     // One node per few bytes is typical; reserving up front spares the
     // copies of repeated growth on long paragraphs.
@@ -129,7 +166,9 @@ class InlineParser {
       buf_ = scratch_;
     }
     n_ = buf_.size();
-    while (n_ > 0 && (buf_[n_ - 1] == ' ' || buf_[n_ - 1] == '\t')) --n_;
+    while (n_ > 0 && (buf_[n_ - 1] == ' ' || buf_[n_ - 1] == '\t' ||
+                      (!keep_trailing_controls_ && is_blank_byte(buf_[n_ - 1]))))
+      --n_;
   }
 
   std::size_t seg_of(std::size_t p) const {
@@ -234,8 +273,10 @@ class InlineParser {
       }
       switch (c) {
         case '\n': {
+          // Two or more spaces, tabs, vertical tabs or form feeds before a
+          // line ending make a hard break; fewer are dropped.
           std::size_t sp = p;
-          while (sp > text_start && s[sp - 1] == ' ') --sp;
+          while (sp > text_start && is_blank_byte(s[sp - 1])) --sp;
           add_text(text_start, sp);
           if (p - sp >= 2) append(EventKind::HardBreak, sp, p + 1);
           else append(EventKind::SoftBreak, p, p + 1);
@@ -343,7 +384,9 @@ class InlineParser {
 
   // The position of the next run of exactly m backticks at or after `from`.
   // Remembers the last run of every length seen once the text was scanned
-  // to its end, so that unmatched openers cost nothing after the first.
+  // to its end, so that unmatched openers cost nothing after the first;
+  // later scans start further on and must not replace those positions with
+  // earlier runs.
   std::size_t find_backtick_closer(std::string_view s, std::size_t from, std::size_t m) {
     if (scanned_all_ && (m >= last_run_.size() || last_run_[m] == kNoRun || last_run_[m] < from))
       return std::string_view::npos;
@@ -354,8 +397,10 @@ class InlineParser {
       std::size_t r = std::size_t(static_cast<const char*>(hit) - s.data());
       std::size_t k = 0;
       while (r + k < n_ && s[r + k] == '`') ++k;
-      if (k >= last_run_.size()) last_run_.resize(k + 1, kNoRun);
-      last_run_[k] = r;
+      if (!scanned_all_) {
+        if (k >= last_run_.size()) last_run_.resize(k + 1, kNoRun);
+        last_run_[k] = r;
+      }
       if (k == m) return r;
       i = r + k;
     }
@@ -366,22 +411,131 @@ class InlineParser {
   void code_span(std::size_t p, std::size_t m, std::size_t close) {
     std::size_t cs = p + m, ce = close;
     std::string_view raw = std::string_view(buf_).substr(cs, ce - cs);
-    bool has_nl = raw.find('\n') != std::string_view::npos;
-    bool strip = raw.size() >= 2 && (raw.front() == ' ' || raw.front() == '\n') &&
-                 (raw.back() == ' ' || raw.back() == '\n') && raw.find_first_not_of(" \n") != std::string_view::npos;
-    if (strip) {
-      ++cs;
-      --ce;
+    if (in_table_ && raw.find("\\|") != std::string_view::npos) {
+      append(EventKind::Code, p, close + m, table_code(raw));
+      return;
     }
-    std::string_view text;
-    if (!has_nl) {
-      text = src_view(cs, ce);
-    } else {
-      char* out = doc_.arena.alloc(ce - cs);
-      for (std::size_t i = cs; i < ce; ++i) out[i - cs] = buf_[i] == '\n' ? ' ' : buf_[i];
-      text = std::string_view(out, ce - cs);
+    if (raw.find('\n') == std::string_view::npos) {
+      const std::string_view text = strip_code_space(raw);
+      cs += std::size_t(text.data() - raw.data());
+      append(EventKind::Code, p, close + m, src_view(cs, cs + text.size()));
+      return;
     }
-    append(EventKind::Code, p, close + m, text);
+    append(EventKind::Code, p, close + m, multiline_code(cs, ce));
+  }
+
+  // One space comes off both ends of a code span's content when both ends
+  // are spaces and the content is not all spaces.
+  static std::string_view strip_code_space(std::string_view t) {
+    if (t.size() >= 2 && t.front() == ' ' && t.back() == ' ' &&
+        t.find_first_not_of(' ') != std::string_view::npos)
+      return t.substr(1, t.size() - 2);
+    return t;
+  }
+
+  // The content of a code span in a table cell, where "\|" stands for "|".
+  std::string_view table_code(std::string_view raw) {
+    code_buf_.clear();
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] == '\\' && i + 1 < raw.size() && raw[i + 1] == '|') continue;
+      code_buf_.push_back(raw[i]);
+    }
+    return doc_.arena.store(strip_code_space(code_buf_));
+  }
+
+  // The content of a code span over several lines: every byte of a line
+  // ending becomes a space (so "\r\n" gives two), and a continuation line
+  // keeps the indentation that is left once the markers of the containers
+  // it continues are skipped.
+  std::string_view multiline_code(std::size_t cs, std::size_t ce) {
+    code_buf_.clear();
+    std::size_t from = cs;
+    for (std::size_t i = cs; i < ce; ++i) {
+      if (buf_[i] != '\n') continue;
+      code_buf_.append(buf_.substr(from, i - from));
+      const std::size_t k = seg_of(i);
+      const std::size_t ending = segs_[k].line_end > segs_[k].end ? segs_[k].line_end - segs_[k].end : 1;
+      code_buf_.append(ending, ' ');
+      from = i + 1;
+      if (k + 1 < nsegs_) {
+        const Segment& next = segs_[k + 1];
+        const std::size_t from_src = after_containers(segs_[k].line_end, map(ce));
+        if (from_src < next.start) {
+          std::string_view indent = doc_.src.substr(from_src, next.start - from_src);
+          if (indent.find_first_not_of(" \t") == std::string_view::npos) code_buf_.append(indent);
+        } else if (from_src > next.start) {
+          // A tab the line's container took part of is gone entirely.
+          from += std::min(from_src - next.start, std::min(next.end - next.start, ce - from));
+          i = from - 1;
+        }
+      }
+    }
+    code_buf_.append(buf_.substr(from, ce - from));
+    return doc_.arena.store(strip_code_space(code_buf_));
+  }
+
+  // The position in the input after the container markers at the start of
+  // the line at `pos`: block quote markers and list item or footnote
+  // indentation, container by container from the outermost, up to the first
+  // container the line does not continue (as on a lazy line). The text ends
+  // at `limit`, and a line that ends there counts as blank.
+  std::size_t after_containers(std::size_t pos, std::size_t limit) {
+    if (block_ == kNone) return pos;
+    if (!containers_known_) {
+      containers_known_ = true;
+      for (std::uint32_t b = doc_.blocks[block_].parent; b != kNone; b = doc_.blocks[b].parent) {
+        const Kind k = doc_.blocks[b].kind;
+        if (k == Kind::BlockQuote || k == Kind::Item || k == Kind::FootnoteDefinition)
+          containers_.push_back(b);
+      }
+    }
+    const std::string_view src = doc_.src.substr(0, limit);
+    const std::size_t line = pos;
+    std::size_t spare = 0;  // columns left of a partly used tab
+    // Skips up to n columns of blanks; true when all n were there.
+    auto skip_cols = [&](std::size_t n) {
+      std::size_t used = std::min(spare, n);
+      spare -= used;
+      n -= used;
+      while (n > 0 && pos < src.size()) {
+        if (src[pos] == ' ') {
+          ++pos;
+          --n;
+        } else if (src[pos] == '\t') {
+          std::size_t width = 4 - (pos - line) % 4;
+          ++pos;
+          used = std::min(width, n);
+          n -= used;
+          spare = width - used;
+        } else {
+          break;
+        }
+      }
+      return n == 0;
+    };
+    for (auto it = containers_.rbegin(); it != containers_.rend(); ++it) {
+      const Block& c = doc_.blocks[*it];
+      const std::size_t save = pos, save_spare = spare;
+      bool ok;
+      if (c.kind == Kind::BlockQuote) {
+        skip_cols(3);
+        ok = pos < src.size() && src[pos] == '>';
+        if (ok) {
+          ++pos;
+          spare = 0;
+          skip_cols(1);
+        }
+      } else {
+        const std::size_t indent = c.kind == Kind::Item ? c.marker_offset + c.padding : 4;
+        ok = skip_cols(indent) || pos >= src.size() || src[pos] == '\n' || src[pos] == '\r';
+      }
+      if (!ok) {
+        pos = save;
+        spare = save_spare;
+        break;
+      }
+    }
+    return pos;
   }
 
   std::size_t delimiter_run(std::size_t p, char c) {
@@ -389,21 +543,31 @@ class InlineParser {
     while (p + len < n_ && buf_[p + len] == c) ++len;
     std::uint32_t before = prev_char(p);
     std::uint32_t after = next_char(p + len);
-    bool ws_before = tables::is_unicode_whitespace(before);
-    bool ws_after = tables::is_unicode_whitespace(after);
-    bool p_before = tables::is_unicode_punctuation(before);
-    bool p_after = tables::is_unicode_punctuation(after);
+    bool ws_before = is_flank_space(before);
+    bool ws_after = is_flank_space(after);
+    bool p_before = is_flank_punct(before);
+    bool p_after = is_flank_punct(after);
     bool left = !ws_after && (!p_after || ws_before || p_before);
     bool right = !ws_before && (!p_before || ws_after || p_after);
     bool can_open, can_close;
-    if (c == '_') {
-      can_open = left && (!right || p_before);
-      can_close = right && (!left || p_after);
-    } else {
+    if (c == '*') {
       can_open = left;
       can_close = right;
+    } else if (c == '_' || len == 1) {
+      // "_" and a single "~" open only after white space or punctuation
+      // and close only before them; a single "~" right after an escaped
+      // one may also close before a word.
+      can_open = !ws_after && (ws_before || p_before);
+      can_close = !ws_before && (ws_after || p_after || (c == '~' && before == '~'));
+    } else if (len == 2) {
+      // "~~" opens before anything but white space and closes after
+      // anything but white space, unless punctuation then precedes it
+      // and a word follows.
+      can_open = !ws_after;
+      can_close = right || (!ws_before && before == '~');
+    } else {
+      can_open = can_close = false;
     }
-    if (c == '~' && len > 2) can_open = can_close = false;
     std::uint32_t node = append(EventKind::Text, p, p + len, src_view(p, p + len));
     if (can_open || can_close) {
       Delim d{node, c, std::uint32_t(len), std::uint32_t(len), can_open, can_close, delim_top_, kNone};
@@ -420,10 +584,12 @@ class InlineParser {
     brackets_.push_back(Bracket{node, image, true, p + len, delim_top_});
   }
 
-  // Link label at s[q] == '[': the index of its "]" or npos.
+  // Link label at s[q] == '[': the index of its "]" or npos. The scan stops
+  // at the next bracket, so scans from different labels never overlap; the
+  // length limit is left to normalize_label.
   std::size_t scan_label(std::string_view s, std::size_t q) const {
     std::size_t r = q + 1;
-    while (r < n_ && r - q <= 1000) {
+    while (r < n_) {
       char c = s[r];
       if (c == '\\' && r + 1 < n_ && is_ascii_punct(s[r + 1])) {
         r += 2;
@@ -457,6 +623,7 @@ class InlineParser {
     if (q < n_ && s[q] == '(') {
       std::size_t r = skip_spnl(s, q + 1, n_);
       std::size_t dest_s = r, dest_e = r;
+      const bool pointy = r < n_ && s[r] == '<';
       bool ok = true;
       if (r < n_ && s[r] != ')') {
         std::string_view raw;
@@ -473,7 +640,9 @@ class InlineParser {
         std::size_t t = skip_spnl(s, r, n_);
         std::size_t title_s = 0, title_e = 0;
         bool has_title = false;
-        if (t > r && t < n_ && s[t] != ')') {
+        // A title needs white space before it, except after a destination
+        // in angle brackets.
+        if ((t > r || pointy) && t < n_ && s[t] != ')') {
           std::string_view raw;
           std::size_t tt = t;
           if (scan_link_title(s, tt, raw)) {
@@ -496,7 +665,10 @@ class InlineParser {
       std::size_t label_s = op.after, label_e = p;
       end = p + 1;
       LinkType type = LinkType::Shortcut;
-      if (q < n_ && s[q] == '[') {
+      // A following "[^...]" is a footnote reference of its own, not the
+      // label of this link.
+      if (q < n_ && s[q] == '[' &&
+          !(doc_.options.footnotes && q + 2 < n_ && s[q + 1] == '^' && s[q + 2] != ']')) {
         std::size_t r = scan_label(s, q);
         if (r != std::string_view::npos) {
           if (r > q + 1) {
@@ -518,9 +690,13 @@ class InlineParser {
           attr.title = it->second.title;
         }
       }
-      if (!matched && doc_.options.footnotes && !op.image && type == LinkType::Shortcut &&
-          p > op.after + 1 && buf_[op.after] == '^' &&
+      // "[^label]" of a defined footnote, also before "[]" or after "!",
+      // is a footnote reference; its label stays on one line.
+      if (!matched && doc_.options.footnotes &&
+          (type == LinkType::Shortcut || type == LinkType::Collapsed) && p > op.after + 1 &&
+          buf_[op.after] == '^' &&
           normalize_label(std::string_view(buf_).substr(op.after + 1, p - op.after - 1), key_) &&
+          std::memchr(buf_.data() + op.after, '\n', p - op.after) == nullptr &&
           doc_.footnotes.count(key_)) {
         footnote_reference(op, p);
         return p + 1;
@@ -535,13 +711,15 @@ class InlineParser {
     Tag tag = op.image ? Tag::Image : Tag::Link;
     auto link = std::uint32_t(links_.size());
     links_.push_back(attr);
+    // A collapsed reference's range leaves out its "[]".
+    const std::size_t range_end = attr.type == LinkType::Collapsed ? p + 1 : end;
     Node& start = nodes_[op.node];
     start.kind = EventKind::Start;
     start.tag = tag;
-    start.be = end;
+    start.be = range_end;
     start.text = {};
     start.link = link;
-    std::uint32_t close = append(EventKind::End, nodes_[op.node].bs, end);
+    std::uint32_t close = append(EventKind::End, nodes_[op.node].bs, range_end);
     nodes_[close].tag = tag;
     nodes_[close].link = link;
     process_emphasis(op.delim_top);
@@ -553,15 +731,25 @@ class InlineParser {
     return end;
   }
 
+  // Turns the bracket `op` closed at p into a footnote reference. No
+  // bracket before it can open a link any more.
   void footnote_reference(const Bracket& op, std::size_t p) {
     Node& nd = nodes_[op.node];
-    nd.kind = EventKind::FootnoteReference;
-    nd.be = p + 1;
-    nd.text = text_of(op.after + 1, p);
     nd.next = kNone;
     tail_ = op.node;
+    std::uint32_t at = op.node;
+    if (op.image) {
+      // The "!" stays text.
+      nd.be = nd.bs + 1;
+      nd.text = nd.text.substr(0, 1);
+      at = append(EventKind::Text, nd.bs + 1, p + 1);
+    }
+    Node& ref = nodes_[at];
+    ref.kind = EventKind::FootnoteReference;
+    ref.be = p + 1;
+    ref.text = text_of(op.after + 1, p);
     while (delim_top_ != op.delim_top && delim_top_ != kNone) remove_delim(delim_top_);
-    brackets_.pop_back();
+    brackets_.clear();
   }
 
   // Autolink or raw HTML at s[p] == '<': adds its nodes and returns the
@@ -610,10 +798,30 @@ class InlineParser {
       }
     }
     std::size_t len = scan_inline_html(s, p, html_memo_);
+    if (nsegs_ > 1 && s[p + 1] == '!' && p + 2 < n_ && is_alpha(s[p + 2])) {
+      // A declaration ends at the first ">" of the input, and that may be
+      // the block quote marker of a later line.
+      std::size_t q = quote_line_after(p);
+      if (q != std::string_view::npos && (len == 0 || q < p + len)) len = q - p;
+    }
     if (!len) return 0;
     flush_pending(p);
     append(EventKind::InlineHtml, p, p + len, text_of(p, p + len));
     return p + len;
+  }
+
+  // The start of the first line after p whose container markers hold a
+  // ">", or npos.
+  std::size_t quote_line_after(std::size_t p) {
+    if (!quote_lines_known_) {
+      quote_lines_known_ = true;
+      for (std::size_t k = 0; k + 1 < nsegs_; ++k) {
+        std::string_view prefix = doc_.src.substr(segs_[k].line_end, segs_[k + 1].start - segs_[k].line_end);
+        if (prefix.find('>') != std::string_view::npos) quote_lines_.push_back(bstart_[k + 1]);
+      }
+    }
+    auto it = std::upper_bound(quote_lines_.begin(), quote_lines_.end(), p);
+    return it == quote_lines_.end() ? std::string_view::npos : *it;
   }
 
   void autolink(std::size_t p, std::size_t k, LinkType type) {
@@ -648,7 +856,10 @@ class InlineParser {
         continue;
       }
       int ci = cl.ch == '*' ? 0 : cl.ch == '_' ? 1 : 2;
-      std::uint32_t& ob = openers_bottom[ci][cl.can_open ? 1 : 0][cl.orig % 3];
+      // Tildes of both lengths share one bottom: once a tilde closer finds
+      // no opener, no later tilde closer looks below it.
+      std::uint32_t& ob =
+          ci == 2 ? openers_bottom[2][0][0] : openers_bottom[ci][cl.can_open ? 1 : 0][cl.orig % 3];
       std::uint32_t opener = cl.prev;
       bool found = false;
       while (opener != kNone && opener != bottom && opener != ob) {
@@ -712,6 +923,12 @@ class InlineParser {
   const Segment* segs_ = nullptr;
   std::size_t nsegs_ = 0;
   std::string scratch_;
+  std::string code_buf_;
+  std::uint32_t block_ = kNone;
+  std::vector<std::uint32_t> containers_;  // innermost first
+  bool containers_known_ = false;
+  bool keep_trailing_controls_ = false;
+  bool in_table_ = false;
   std::string_view buf_;  // the block text
   std::size_t n_ = 0;
   std::vector<std::size_t> bstart_;
@@ -726,12 +943,16 @@ class InlineParser {
   std::string key_;
   std::size_t pending_ = 0;
   HtmlMemo html_memo_;
+  std::vector<std::size_t> quote_lines_;  // block positions of lines after a ">" marker
+  bool quote_lines_known_ = false;
   std::uint32_t cursor_ = kNone;
 };
 
 InlineRun::InlineRun(Document& doc) : impl_(std::make_unique<InlineParser>(doc)) {}
 InlineRun::~InlineRun() = default;
-void InlineRun::parse(const Segment* segs, std::size_t nsegs) { impl_->run(segs, nsegs); }
+void InlineRun::parse(const Segment* segs, std::size_t nsegs, std::uint32_t block) {
+  impl_->run(segs, nsegs, block);
+}
 bool InlineRun::next(Event& ev) { return impl_->next(ev); }
 
 }  // namespace quenbrix::markdown::detail

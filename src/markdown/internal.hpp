@@ -130,7 +130,9 @@ class InlineRun {
   explicit InlineRun(Document& doc);
   ~InlineRun();
   // Parses the text of `segs` (copied where needed; the array may go away).
-  void parse(const Segment* segs, std::size_t nsegs);
+  // `block` is the paragraph, heading or table the lines belong to: its kind
+  // and its containers shape the text.
+  void parse(const Segment* segs, std::size_t nsegs, std::uint32_t block = kNone);
   // The next event of the last parse, or false when there is none.
   bool next(Event& ev);
 
@@ -158,7 +160,8 @@ std::size_t scan_html_tag(std::string_view s);   // open or closing tag
 struct HtmlMemo {
   std::size_t no_comment_end = SIZE_MAX;  // no "-->" at or after this offset
   std::size_t no_pi_end = SIZE_MAX;       // no "?>"
-  std::size_t no_cdata_end = SIZE_MAX;    // no "]]>"
+  std::size_t no_cdata_end = SIZE_MAX;    // no "]"
+  std::size_t cdata_bracket = SIZE_MAX;   // the first "]" after the last CDATA opener
   std::size_t no_decl_end = SIZE_MAX;     // no ">"
 };
 // Any inline HTML form at whole[p] == '<': its length or 0.
@@ -183,7 +186,8 @@ std::size_t encode_utf8(std::uint32_t cp, char* out);
 std::uint32_t decode_utf8(std::string_view s, std::size_t pos, std::size_t* len);
 
 inline bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
-// Blanks within a line: space, tab, vertical tab and form feed.
+// Blanks within a line: space, tab, vertical tab and form feed. They separate
+// the parts of links and, trailing a line, are dropped or make a hard break.
 inline bool is_blank_byte(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 inline bool is_ascii_punct(char c) {
   return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
@@ -194,14 +198,14 @@ inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 inline bool is_alnum(char c) { return is_alpha(c) || is_digit(c); }
 inline char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
 
-// The position after the spaces and tabs at s[i], at most one line feed
-// among them; s[n] and beyond are not read. Used between the parts of link
-// reference definitions and inline links.
+// The position after the spaces, tabs, vertical tabs and form feeds at
+// s[i], at most one line feed among them; s[n] and beyond are not read.
+// Used between the parts of link reference definitions and inline links.
 inline std::size_t skip_spnl(std::string_view s, std::size_t i, std::size_t n) {
-  while (i < n && is_space_or_tab(s[i])) ++i;
+  while (i < n && is_blank_byte(s[i])) ++i;
   if (i < n && s[i] == '\n') {
     ++i;
-    while (i < n && is_space_or_tab(s[i])) ++i;
+    while (i < n && is_blank_byte(s[i])) ++i;
   }
   return i;
 }

@@ -4,8 +4,9 @@
 namespace quenbrix::markdown::detail {
 
 namespace {
-// Parentheses nest at most this deep in a bare destination; deeper nesting is
-// no destination, which keeps unclosed "(" runs from rescanning the text.
+// Parentheses nest at most one deeper than this in a bare destination;
+// deeper nesting is no destination, which keeps unclosed "(" runs from
+// rescanning the text.
 constexpr int kMaxParenDepth = 32;
 }  // namespace
 
@@ -35,11 +36,12 @@ bool scan_link_dest(std::string_view s, std::size_t& pos, std::string_view& raw)
       continue;
     }
     if (c == '(') {
-      if (++depth > kMaxParenDepth) return false;
+      if (depth > kMaxParenDepth) return false;
+      ++depth;
     } else if (c == ')') {
       if (depth == 0) break;
       --depth;
-    } else if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) {
+    } else if (static_cast<unsigned char>(c) <= 0x20) {
       break;
     }
     ++i;
@@ -100,12 +102,13 @@ std::size_t parse_link_def(std::string_view s, Document& doc) {
     if (c == '[') return 0;
     if (c == ']') break;
     ++j;
-    if (j - i > 1001) return 0;
   }
   if (j >= n) return 0;
   std::string_view label = s.substr(i + 1, j - i - 1);
   std::string key;
   if (!normalize_label(label, key)) return 0;
+  // "[^label]:" starts a footnote definition; "[^]:" is an ordinary one.
+  if (doc.options.footnotes && label.size() > 1 && label[0] == '^') return 0;
   ++j;
   if (j >= n || s[j] != ':') return 0;
   ++j;

@@ -2,7 +2,6 @@
 // definitions must be known before any inline content is read); events are
 // then produced one block at a time by an iterative walk over the tree, so
 // nesting depth costs no stack.
-#include <cstring>
 
 #include "markdown/internal.hpp"
 #include "markdown/markdown.hpp"
@@ -119,7 +118,7 @@ struct Parser::Impl {
     Event start = block_event(EventKind::Start, b);
     if (!tight) buf.push_back(start);
     task_marker(b);
-    inl.parse(&doc.segs[b.seg_begin], b.seg_end - b.seg_begin);
+    inl.parse(&doc.segs[b.seg_begin], b.seg_end - b.seg_begin, idx);
     inline_active = true;
     if (!tight) {
       start.kind = EventKind::End;
@@ -147,7 +146,7 @@ struct Parser::Impl {
       buf.push_back(ev);
       if (ce > cs) {
         Segment seg{cs, ce, ce, 0};
-        inl.parse(&seg, 1);
+        inl.parse(&seg, 1, std::uint32_t(&b - doc.blocks.data()));
         Event inner;
         while (inl.next(inner)) buf.push_back(inner);
       }
@@ -166,7 +165,7 @@ struct Parser::Impl {
         Event ev = block_event(EventKind::Start, b);
         buf.push_back(ev);
         task_marker(b);
-        inl.parse(&doc.segs[b.seg_begin], b.seg_end - b.seg_begin);
+        inl.parse(&doc.segs[b.seg_begin], b.seg_end - b.seg_begin, idx);
         inline_active = true;
         ev.kind = EventKind::End;
         tail = ev;
@@ -244,17 +243,6 @@ struct Parser::Impl {
       cur = b.parent;
     }
   }
-
-  // Text with NUL characters gets them replaced by U+FFFD.
-  void replace_nul(Event& ev) {
-    if (ev.text.empty() || !std::memchr(ev.text.data(), 0, ev.text.size())) return;
-    std::string out;
-    for (char c : ev.text) {
-      if (c == 0) out += "\xEF\xBF\xBD";
-      else out.push_back(c);
-    }
-    ev.text = doc.arena.store(out);
-  }
 };
 
 Parser::Parser(std::string_view text, Options options) : impl_(std::make_unique<Impl>()) {
@@ -287,9 +275,6 @@ bool Parser::next(Event& event) {
     im.buf_pos = 0;
     im.step();
   }
-  if (event.kind == EventKind::Text || event.kind == EventKind::Code || event.kind == EventKind::Html ||
-      event.kind == EventKind::InlineHtml)
-    im.replace_nul(event);
   return true;
 }
 

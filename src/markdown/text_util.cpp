@@ -165,9 +165,41 @@ std::string_view unescape(std::string_view s, Arena& arena) {
   return arena.store(out);
 }
 
+namespace {
+
+// Whether a label holds no unescaped bracket and is short enough. Its
+// weight must stay below 1000, where ASCII characters other than white
+// space weigh nothing, a backslash escape two, every byte of a non-ASCII
+// character one, a single space one, and any other run of white space its
+// length in bytes. Stopping at the first bracket keeps the checks of nested
+// brackets' labels linear in all.
+bool label_fits(std::string_view label) {
+  std::size_t weight = 0;
+  for (std::size_t i = 0; i < label.size() && weight < 1000;) {
+    const auto c = static_cast<unsigned char>(label[i]);
+    if (c == '\\' && i + 1 < label.size() && is_ascii_punct(label[i + 1])) {
+      weight += 2;
+      i += 2;
+    } else if (c == '[' || c == ']') {
+      return false;
+    } else if (c == ' ' || (c >= 0x09 && c <= 0x0D)) {
+      std::size_t j = i;
+      while (j < label.size() && (label[j] == ' ' || (label[j] >= 0x09 && label[j] <= 0x0D))) ++j;
+      weight += (j - i == 1 && c == ' ') ? 1 : j - i;
+      i = j;
+    } else {
+      if (c >= 0x80) ++weight;
+      ++i;
+    }
+  }
+  return weight < 1000;
+}
+
+}  // namespace
+
 bool normalize_label(std::string_view label, std::string& out) {
   out.clear();
-  if (label.size() > 999) return false;
+  if (!label_fits(label)) return false;
   bool pending_space = false;
   for (std::size_t i = 0; i < label.size();) {
     char c = label[i];

@@ -5,6 +5,7 @@
 //
 //   md_differential --ref PCEVENTS [options] corpus DIR
 //   md_differential --ref PCEVENTS [options] gen COUNT [SEED]
+//   md_differential --ref PCEVENTS [options] inline COUNT [SEED]
 //   md_differential --ref PCEVENTS [options] mutate DIR COUNT [SEED]
 //   md_differential --ref PCEVENTS text < FILE
 //
@@ -13,6 +14,7 @@
 // Exit status 0 when no text differs, 1 otherwise.
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -164,7 +166,7 @@ std::string read_file(const std::string& path) {
 
 int usage() {
   std::cerr << "usage: md_differential --ref PCEVENTS [--threads N] [--show K] [--no-shrink] "
-               "(corpus DIR | gen COUNT [SEED] | mutate DIR COUNT [SEED] | text)\n";
+               "(corpus DIR | gen COUNT [SEED] | inline COUNT [SEED] | mutate DIR COUNT [SEED] | text)\n";
   return 2;
 }
 
@@ -172,6 +174,8 @@ int usage() {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  // A reference that dies while reading a text must not kill the harness.
+  std::signal(SIGPIPE, SIG_IGN);
   std::string bin;
   std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
   Report report;
@@ -190,12 +194,13 @@ int main(int argc, char** argv) {
     const std::vector<std::string> files = markdown_files(rest[1]);
     count = files.size();
     check_many(bin, threads, count, [&](std::size_t i) { return read_file(files[i]); }, report);
-  } else if (mode == "gen" && rest.size() >= 2) {
+  } else if ((mode == "gen" || mode == "inline") && rest.size() >= 2) {
+    const auto make = mode == "gen" ? qd::random_note : qd::random_inline_note;
     count = std::stoull(rest[1]);
     const std::uint64_t seed = rest.size() > 2 ? std::stoull(rest[2]) : 1;
     check_many(bin, threads, count, [&](std::size_t i) {
       qd::Rng rng(seed * 0x9E3779B97F4A7C15ull + i);
-      return qd::random_note(rng);
+      return make(rng);
     }, report);
   } else if (mode == "mutate" && rest.size() >= 3) {
     const std::vector<std::string> files = markdown_files(rest[1]);

@@ -34,6 +34,41 @@ const char* const kInline[] = {
     "\t", "  ", "\xE2\x80\xA8", "\xC2\xA0", "\v", "\f",
 };
 
+// Inline pieces that stress the inline pass: link forms, nesting, entity and
+// escape edge cases, delimiter runs and HTML forms.
+const char* const kInlineExtra[] = {
+    "[a](b)", "[a](<b>)", "[a](b \"t\")", "[a](b 't')", "[a](b (t))", "[a]( b )", "[a](\n b)",
+    "[a](b\n\"t\")", "[a](<b c>)", "[a](<b\\>c>)", "[a](b(c))", "[a](b(c)", "[a](b\\))",
+    "[a](&amp;)", "[a](%20)", "[a](\\*)", "[a](#f)", "[a](b#f)", "[a](<>)", "[a]()", "[a](\"t\")",
+    "[a] (b)", "[a]\n(b)", "[[a](b)](c)", "[a [b](c) d](e)", "![a](b)", "![[a](b)](c)",
+    "[![a](b)](c)", "[a\\]](b)", "[a\\[](b)", "[`]`](b)", "[a`](b)`", "[<b>](c)", "[a](<b)>",
+    "[a]: b", "[^1]", "[^1](b)", "[^x]: y", "[x]", "[x][]", "[x][y]", "[y]", "[x]\n[x]: /u",
+    "<http://a.b/c>", "<mailto:a@b>", "<a@b.c>", "<ab:c>", "<a:b c>", "<https://a\\b>",
+    "<a b=\"c\">", "<a b='c'>", "<a b=c>", "<a\nb>", "<a/>", "</a >", "<a b>", "<!---->",
+    "<!-->", "<!--->", "<?a?>", "<!A b>", "<![CDATA[x]]>", "<a b=\"`\">",
+    "&#0;", "&#x;", "&#xFFFFFF;", "&#1234567;", "&ouml;", "&ouml", "&MadeUp;", "&#X41;", "&amp",
+    "\\`", "\\``", "\\~", "\\~~", "\\_", "\\\\*", "\\&amp;", "\\<a>", "\\[a](b)",
+    "***a***", "**a*", "*a**", "_a_b", "a_b_", "_a_.", "*a*b", "a*b*", "__a__", "**a**b",
+    "~a~", "~~a~~", "a~b~", "a~~b~~c", "~~a~", "~a~~", "~~~a~~~", "(~a~)", "(~~a~~)",
+    "_\xC2\xBF" "a_", "*\xC2\xBF*", "_\xE2\x80\x94_", "\xE2\x80\x94*a*", "*a*\xE3\x80\x82",
+    "`a`", "``a``", "` `", "`  `", "` a`", "``a`b``", "`a\nb`", "a  \nb", "a\\\nb", "a\rb",
+    "a \r b", "#x", "#", "[#a](b)", "[a](b#c)",
+    "&#x0;", "&#xD800;", "&#99999999;", "&#x110000;", "&#65;", "&#0065;", "&AMP;", "&amp;amp;",
+    "&#12345678;", "&#x1234567;", "&notin;", "&notit;", "&ngE;", "&Aacute", "&;", "&#;", "&#x;",
+    "[a[b]c](d)", "[a]b](c)", "[a\\]b](c)", "![a ![b](c)](d)", "[![a](b) c](d)", "[a ![b](c)](d)",
+    "[^1](x)", "[^1][x]", "[^1]: ", "![^1]", "[^ 1]", "[^1\n]", "[x][^1]", "[ẞ]", "[ss]", "[SS]",
+    "[ǅ]", "[İ]", "[i̇]", "[ﬀ]", "[ff]", "<a:>", "<a:b>c>", "<A1:b>", "<a+b.c-d:e>", "<a@b.>",
+    "<a@-b.c>", "<a.b@c>", "<@b.c>", "<a@b_c.d>", "a  ", "a\\", "a \\", "[a](<b c> \"t\")",
+    "[a](b 'c\"d')", "[a](b \"c\" \"d\")", "[a](b (c (d)))", "[a](b \\(c)", "[a](b\\ c)",
+    "[a](b\tc)", "[a](\tb\t)", "[a](<b\nc>)", "[a](b\n\n)", "**a**b", "*a**b*", "a**b**c",
+    "*a**b**c*", "**a*b**", "***a**b*", "*a***b**", "_a_b_", "a_—_b", "—_a_—", "*—*a", "a*—*",
+    "__a_b__", "~~a~b~~", "~a~~b~", "a~~~b", "~~ a~~", "~~a ~~", "\\~~a~~", "~~\\~a~~",
+    "<a b=\"c\nd\">", "<a\tb=c>", "<a b = c>", "<a b=c\td>", "<a b=\"c\"d>", "<a b='c'/>",
+    "<a/ >", "</a\t>", "</a\n>", "<a b=`c`>", "<a -b>", "<a _b>", "<a b.c:d-e>", "<a1-2>",
+    "<!-- a -- b -->", "<!---a-->", "<!--a--->", "<? a ?>", "<?a?b>", "<!a b>", "<!ab\n>",
+    "<![CDATA[a]b]]>", "<![CDATA[a]>", "<![CDATA[]]>", "<![CDATA[a]]]>",
+};
+
 // Line starts: block markers of every kind, with their indentation.
 const char* const kLineStart[] = {
     "", "", "", "", "# ", "## ", "###### ", "####### ", "#", "#\t", "> ", ">", ">\t", "> > ",
@@ -62,6 +97,30 @@ std::string random_inline(Rng& rng, std::size_t max_pieces) {
   for (std::size_t i = 0; i < n; ++i) {
     if (i && chance(rng, 70)) out += chance(rng, 85) ? " " : pick(kSpaces, rng);
     out += pick(kInline, rng);
+  }
+  return out;
+}
+
+// Destinations and titles of generated inline links.
+const char* const kLinkTail[] = {
+    "](d)", "](d \"t\")", "](<d e>)", "]()", "](d\n'x')", "]( d )", "](\\*)", "](a&amp;b)",
+    "](d", "] (d)", "][x]", "][]", "]", "](<d>'t')", "](d))", "]((d)", "](\xC2\xA0)",
+};
+
+std::string random_inline_dense(Rng& rng, std::size_t max_pieces) {
+  std::string out;
+  const std::size_t n = 1 + rng() % max_pieces;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i && chance(rng, 50)) out += chance(rng, 85) ? " " : pick(kSpaces, rng);
+    if (max_pieces > 2 && chance(rng, 15)) {
+      // A link whose text holds other inline pieces.
+      out += chance(rng, 20) ? "![" : "[";
+      out += random_inline_dense(rng, 3);
+      out += pick(kLinkTail, rng);
+      continue;
+    }
+    out += chance(rng, 50) ? pick(kInlineExtra, rng) : pick(kInline, rng);
+    if (chance(rng, 2)) out.push_back('\0');
   }
   return out;
 }
@@ -114,6 +173,32 @@ std::string random_note(Rng& rng) {
   for (std::size_t i = 0; i < lines; ++i) {
     out += random_line(rng);
     if (i + 1 < lines || chance(rng, 60)) out += random_break(rng);
+  }
+  return out;
+}
+
+std::string random_inline_note(Rng& rng) {
+  std::string out;
+  if (chance(rng, 15)) out += "[^1]: f\n\n[x]: /d\n[y]: /e \"t\"\n\n";
+  if (chance(rng, 10)) {
+    // A table whose cells hold inline pieces, escaped pipes among them.
+    out += "| " + random_inline_dense(rng, 4) + " | \\| |\n|---|---|\n| " + random_inline_dense(rng, 4) +
+           " | a\\|b |";
+    return out;
+  }
+  // Containers, and the prefixes their continuation lines may carry.
+  static const char* const kOpen[] = {"# ", "> ", "- ", "1. ", "> - ", "- > ", "[^1]: "};
+  static const char* const kCont[] = {"", " ", "  ", "   ", "> ", ">", "  > ", "\t", ">  ", "     "};
+  const bool nested = chance(rng, 40);
+  if (nested) out += pick(kOpen, rng);
+  const std::size_t lines = 1 + rng() % 4;
+  for (std::size_t i = 0; i < lines; ++i) {
+    if (i) {
+      const unsigned r = unsigned(rng() % 100);
+      out += r < 80 ? "\n" : r < 90 ? "\r\n" : r < 95 ? "\r" : "\n\n";
+      if (nested) out += pick(kCont, rng);
+    }
+    out += random_inline_dense(rng, 8);
   }
   return out;
 }

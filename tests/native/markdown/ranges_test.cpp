@@ -162,10 +162,10 @@ TEST(TextViews, PlainTextPointsIntoTheInput) {
   }
 }
 
-TEST(TextViews, NulBecomesReplacementCharacter) {
+TEST(TextViews, NulStaysAsItIs) {
   std::string text("a\0b", 3);
   Event ev = find(events(text), EventKind::Text);
-  EXPECT_EQ(ev.text, "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(ev.text, std::string_view("a\0b", 3));
 }
 
 }  // namespace
