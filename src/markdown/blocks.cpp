@@ -107,17 +107,29 @@ class BlockParser {
   void find_next_nonspace() {
     std::size_t i = offset_;
     std::size_t cols = column_;
-    while (i < le_) {
-      char c = src_[i];
-      if (c == ' ') {
-        ++i;
-        ++cols;
-      } else if (c == '\t') {
-        ++i;
-        cols += 4 - (cols % 4);
-      } else {
-        break;
+    // Nested containers ask again from further along the same run of
+    // blanks; the run is scanned once per line, since where it ends and the
+    // column there do not depend on where the scan began.
+    if (nn_line_start_ == ls_ && offset_ >= nn_from_ && offset_ <= nn_pos_) {
+      i = nn_pos_;
+      cols = nn_column_;
+    } else {
+      while (i < le_) {
+        char c = src_[i];
+        if (c == ' ') {
+          ++i;
+          ++cols;
+        } else if (c == '\t') {
+          ++i;
+          cols += 4 - (cols % 4);
+        } else {
+          break;
+        }
       }
+      nn_line_start_ = ls_;
+      nn_from_ = offset_;
+      nn_pos_ = i;
+      nn_column_ = cols;
     }
     blank_ = i >= le_;
     next_nonspace_ = i;
@@ -160,6 +172,7 @@ class BlockParser {
 
   std::uint32_t add_child(Kind kind, std::size_t start) {
     while (!can_contain(blk(tip_).kind, kind)) finalize(tip_, prev_line_end_);
+    ++tree_changes_;
     auto idx = std::uint32_t(doc_.blocks.size());
     Block b;
     b.kind = kind;
@@ -250,6 +263,7 @@ class BlockParser {
     Block& b = blk(i);
     if (!b.open) return;
     b.open = false;
+    ++tree_changes_;
     tip_ = b.parent;
     switch (b.kind) {
       case Kind::Paragraph:
@@ -701,16 +715,22 @@ class BlockParser {
     column_ = 0;
     blank_ = false;
     partially_consumed_tab_ = false;
-    for (;;) {
-      std::uint32_t last = blk(container).last_child;
-      if (last == kNone || !blk(last).open) break;
-      container = last;
-      find_next_nonspace();
-      int r = continue_block(container);
-      if (r == 2) return;
-      if (r == 0) {
-        container = blk(container).parent;
-        break;
+    const std::size_t changes_before = tree_changes_;
+    const bool repeated = repeats_blank_line();
+    if (repeated) {
+      container = blank_container_;
+    } else {
+      for (;;) {
+        std::uint32_t last = blk(container).last_child;
+        if (last == kNone || !blk(last).open) break;
+        container = last;
+        find_next_nonspace();
+        int r = continue_block(container);
+        if (r == 2) return;
+        if (r == 0) {
+          container = blk(container).parent;
+          break;
+        }
       }
     }
     all_closed_ = container == oldtip_;
@@ -745,7 +765,10 @@ class BlockParser {
     Kind t = c.kind;
     bool last_line_blank = blank_ && !(t == Kind::BlockQuote || (t == Kind::CodeBlock && c.fenced) ||
                                        (t == Kind::Item && c.first_child == kNone && c.start_line == line_no_));
-    for (std::uint32_t k = container; k != kNone; k = blk(k).parent) blk(k).last_line_blank = last_line_blank;
+    // A repeated blank line would store the same flags again.
+    if (!repeated) {
+      for (std::uint32_t k = container; k != kNone; k = blk(k).parent) blk(k).last_line_blank = last_line_blank;
+    }
     if (accepts_lines(t)) {
       add_line();
       Block& cb = blk(container);
@@ -758,6 +781,39 @@ class BlockParser {
       advance_next_nonspace();
       add_line();
     }
+    // Only a wholly blank line that opened and closed nothing is remembered
+    // (blank_ says whether the rest of the line is blank: "-" alone opens an
+    // item and leaves it blank; a closed paragraph may have held only link
+    // reference definitions and leave its item empty).
+    if (blank_ && tree_changes_ == changes_before && line_is_blank()) {
+      blank_next_line_ = line_no_ + 1;
+      blank_container_ = container;
+      blank_tree_changes_ = tree_changes_;
+    }
+  }
+
+  bool line_is_blank() const {
+    for (std::size_t i = ls_; i < le_; ++i) {
+      if (!is_space_or_tab(src_[i])) return false;
+    }
+    return true;
+  }
+
+  // Whether this line is blank and follows a blank line that opened and
+  // closed no block, with none opened or closed since. Such a line continues the same containers,
+  // so their walk is skipped: a run of blank lines inside deeply nested
+  // items costs the depth once, not once per line. Below the document's
+  // own child the containers that continue on a blank line are list items
+  // and footnote definitions, which consume the whole line; the state is
+  // left as their walk would leave it.
+  bool repeats_blank_line() {
+    if (blank_next_line_ != line_no_ || blank_tree_changes_ != tree_changes_) return false;
+    std::uint32_t c = blank_container_;
+    if (c == 0 || c != tip_ || !blk(c).open || blk(c).parent == 0) return false;
+    find_next_nonspace();
+    if (!blank_) return false;
+    advance_next_nonspace();
+    return true;
   }
 
   Document& doc_;
@@ -767,6 +823,13 @@ class BlockParser {
   std::size_t ls_ = 0, le_ = 0, lnext_ = 0, line_no_ = 0, prev_line_end_ = 0;
   std::size_t offset_ = 0, column_ = 0, next_nonspace_ = 0, next_nonspace_column_ = 0, indent_ = 0;
   bool line_used_ = false;
+  // The run of blanks that find_next_nonspace scanned last: from nn_from_
+  // to nn_pos_ on the line that starts at nn_line_start_.
+  std::size_t nn_line_start_ = SIZE_MAX, nn_from_ = 0, nn_pos_ = 0, nn_column_ = 0;
+  // The last blank line: the number of the line after it, the container
+  // it reached and the count of opened and closed blocks after it.
+  std::size_t blank_next_line_ = SIZE_MAX, tree_changes_ = 0, blank_tree_changes_ = 0;
+  std::uint32_t blank_container_ = 0;
   std::size_t tb_fail_line_ = 0, tb_fail_pos_ = 0;
   char tb_fail_char_ = 0;
   bool indented_ = false, blank_ = false, partially_consumed_tab_ = false, all_closed_ = true;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "markdown/markdown.hpp"
+#include "platform/seeded_hash.hpp"
 
 namespace quenbrix::markdown::detail {
 
@@ -102,8 +103,10 @@ struct Document {
   std::vector<Block> blocks;
   std::vector<Segment> segs;
   std::vector<Alignment> aligns;
-  std::unordered_map<std::string, LinkDef> refs;
-  std::unordered_set<std::string> footnotes;
+  // Labels come from the note: the maps are seeded per document so that
+  // crafted labels cannot pile into one bucket.
+  std::unordered_map<std::string, LinkDef, platform::SeededHash, std::equal_to<>> refs;
+  std::unordered_set<std::string, platform::SeededHash, std::equal_to<>> footnotes;
   Arena arena;
 };
 
