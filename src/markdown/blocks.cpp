@@ -24,6 +24,10 @@ class BlockParser {
   explicit BlockParser(Document& doc) : doc_(doc), src_(doc.src), n_(doc.src.size()) {}
 
   void run() {
+    // Room for a block per 64 bytes and a line segment per 48: most notes
+    // then need no regrowth, and a larger tree grows from there.
+    doc_.blocks.reserve(n_ / 64 + 8);
+    doc_.segs.reserve(n_ / 48 + 8);
     doc_.blocks.push_back(Block{});
     doc_.blocks[0].start = 0;
     tip_ = 0;
@@ -50,8 +54,11 @@ class BlockParser {
   // "\r\n"), `next` just after it.
   void line_at(std::size_t pos, std::size_t& end, std::size_t& next) const {
     // Scanned in locals: `end` and `next` may be members of this parser.
-    std::size_t e = pos;
-    while (e < n_ && src_[e] != '\n' && src_[e] != '\r') ++e;
+    // The line ends at the first "\n", or at a "\r" before it.
+    const char* base = src_.data();
+    const void* nl = std::memchr(base + pos, '\n', n_ - pos);
+    std::size_t e = nl ? std::size_t(static_cast<const char*>(nl) - base) : n_;
+    if (const void* cr = std::memchr(base + pos, '\r', e - pos)) e = std::size_t(static_cast<const char*>(cr) - base);
     std::size_t after = e;
     if (after < n_) after += (src_[after] == '\r' && after + 1 < n_ && src_[after + 1] == '\n') ? 2 : 1;
     end = e;

@@ -4,6 +4,7 @@
 // the block is the block's line segments joined by line feeds; positions in
 // it map back to the input through the segments.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "markdown/internal.hpp"
@@ -44,15 +45,15 @@ struct Bracket {
   std::uint32_t delim_top;   // top of the delimiter stack when pushed
 };
 
-bool is_special(unsigned char c) {
-  switch (c) {
-    case '\n': case '\\': case '`': case '*': case '_': case '~':
-    case '[': case ']': case '!': case '<': case '&':
-      return true;
-    default:
-      return false;
-  }
-}
+// Bytes that may begin an inline construct or end a line; a table, since
+// every byte of every paragraph is tested.
+constexpr auto kSpecial = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : std::string_view("\n\\`*_~[]!<&")) t[c] = true;
+  return t;
+}();
+
+bool is_special(unsigned char c) { return kSpecial[c]; }
 
 }  // namespace
 
