@@ -62,9 +62,9 @@ class InlineParser {
   explicit InlineParser(Document& doc) : doc_(doc) {}
 
   void run(const Segment* segs, std::size_t nsegs) {
-    segv_.assign(segs, segs + nsegs);
-    segs_ = segv_.data();
+    segs_ = segs;
     nsegs_ = nsegs;
+    seg_hint_ = 0;
     nodes_.clear();
     links_.clear();
     delims_.clear();
@@ -135,8 +135,15 @@ class InlineParser {
 
   std::size_t seg_of(std::size_t p) const {
     if (nsegs_ == 1) return 0;
+    // Events come out in text order: the line of the last lookup, or the
+    // one after it, usually holds the next position.
+    const std::size_t h = seg_hint_;
+    if (h < nsegs_ && bstart_[h] <= p) {
+      if (h + 1 == nsegs_ || p < bstart_[h + 1]) return h;
+      if (h + 2 == nsegs_ || p < bstart_[h + 2]) return seg_hint_ = h + 1;
+    }
     auto it = std::upper_bound(bstart_.begin(), bstart_.end(), p);
-    return std::size_t(it - bstart_.begin()) - 1;
+    return seg_hint_ = std::size_t(it - bstart_.begin()) - 1;
   }
   std::size_t map(std::size_t p) const {
     std::size_t i = seg_of(p);
@@ -709,9 +716,9 @@ class InlineParser {
   static constexpr std::size_t kNoRun = static_cast<std::size_t>(-1);
 
   Document& doc_;
-  std::vector<Segment> segv_;
   const Segment* segs_ = nullptr;
   std::size_t nsegs_ = 0;
+  mutable std::size_t seg_hint_ = 0;  // the line seg_of found last
   std::string scratch_;
   std::string_view buf_;  // the block text
   std::size_t n_ = 0;

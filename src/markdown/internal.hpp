@@ -125,7 +125,8 @@ class InlineRun {
  public:
   explicit InlineRun(Document& doc);
   ~InlineRun();
-  // Parses the text of `segs` (copied where needed; the array may go away).
+  // Parses the text of `segs`, which must stay as they are until its events
+  // have been read.
   void parse(const Segment* segs, std::size_t nsegs);
   // The next event of the last parse, or false when there is none.
   bool next(Event& ev);

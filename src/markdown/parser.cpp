@@ -139,10 +139,10 @@ struct Parser::Impl {
     if (task && first.start >= first.end) {
       inl.parse(&doc.segs[b.seg_begin + 1], nsegs - 1);
     } else if (task) {
-      Segment saved = doc.segs[b.seg_begin];
+      // The paragraph's text starts after the marker; its first segment is
+      // not read again once its events are out.
       doc.segs[b.seg_begin] = first;
       inl.parse(&doc.segs[b.seg_begin], nsegs);
-      doc.segs[b.seg_begin] = saved;
     } else {
       inl.parse(&doc.segs[b.seg_begin], nsegs);
     }
