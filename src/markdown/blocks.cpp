@@ -1,6 +1,7 @@
 // The block pass: one walk over the lines that builds the tree of container
 // and leaf blocks. Leaf blocks own a contiguous run of line segments; inline
 // content is parsed later, when the events are produced.
+#include <algorithm>
 #include <cstring>
 
 #include "markdown/internal.hpp"
@@ -24,10 +25,9 @@ class BlockParser {
   explicit BlockParser(Document& doc) : doc_(doc), src_(doc.src), n_(doc.src.size()) {}
 
   void run() {
-    // Room for a block per 64 bytes and a line segment per 48: most notes
-    // then need no regrowth, and a larger tree grows from there.
-    doc_.blocks.reserve(n_ / 64 + 8);
-    doc_.segs.reserve(n_ / 48 + 8);
+    // A line yields at most one segment: sized up front, the segments
+    // never need room for themselves twice, as regrowth would.
+    doc_.segs.reserve(1 + static_cast<std::size_t>(std::count(src_.begin(), src_.end(), '\n')));
     doc_.blocks.push_back(Block{});
     doc_.blocks[0].start = 0;
     tip_ = 0;
@@ -185,7 +185,6 @@ class BlockParser {
     b.kind = kind;
     b.parent = tip_;
     b.start = start;
-    b.start_line = line_no_;
     b.seg_begin = b.seg_end = std::uint32_t(doc_.segs.size());
     Block& parent = blk(tip_);
     if (parent.last_child != kNone) {
@@ -771,7 +770,7 @@ class BlockParser {
     if (blank_ && c.last_child != kNone) blk(c.last_child).last_line_blank = true;
     Kind t = c.kind;
     bool last_line_blank = blank_ && !(t == Kind::BlockQuote || (t == Kind::CodeBlock && c.fenced) ||
-                                       (t == Kind::Item && c.first_child == kNone && c.start_line == line_no_));
+                                       (t == Kind::Item && c.first_child == kNone && c.start >= ls_));
     // A repeated blank line would store the same flags again.
     if (!repeated) {
       for (std::uint32_t k = container; k != kNone; k = blk(k).parent) blk(k).last_line_blank = last_line_blank;

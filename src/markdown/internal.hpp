@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <climits>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -52,26 +54,26 @@ inline bool is_container(Kind k) {
          k == Kind::FootnoteDefinition;
 }
 
+// Packed: a large note holds hundreds of thousands of blocks.
 struct Block {
   Kind kind = Kind::Document;
-  bool open = true;
-  bool last_line_blank = false;
-  bool last_line_checked = false;
-  bool fenced = false;
-  bool setext = false;
-  bool tight = true;
-  bool ordered = false;
-  bool removed = false;
   char marker = 0;      // list bullet or ordered delimiter; fence character
   std::uint8_t level = 0;
   std::uint8_t html_type = 0;
-  bool info_seen = false;
+  bool open : 1 = true;
+  bool last_line_blank : 1 = false;
+  bool last_line_checked : 1 = false;
+  bool fenced : 1 = false;
+  bool setext : 1 = false;
+  bool tight : 1 = true;
+  bool ordered : 1 = false;
+  bool removed : 1 = false;
+  bool info_seen : 1 = false;
+  std::uint8_t fence_offset = 0;   // at most 3
+  std::uint8_t marker_offset = 0;  // at most 3
+  std::uint8_t padding = 0;        // marker width and spaces: at most 15
   std::uint32_t fence_len = 0;
-  std::uint32_t fence_offset = 0;
-  std::uint32_t marker_offset = 0;
-  std::uint32_t padding = 0;
-  std::uint64_t start_number = 1;
-  std::size_t start_line = 0;
+  std::uint32_t start_number = 1;  // at most nine digits
   std::uint32_t parent = kNone, first_child = kNone, last_child = kNone, next = kNone, prev = kNone;
   std::size_t start = 0, end = 0;
   std::uint32_t seg_begin = 0, seg_end = 0;  // leaf lines in Document::segs
@@ -97,10 +99,36 @@ struct LinkDef {
   std::string_view title;
 };
 
+// A growing array of trivially destructible elements, stored in chunks of
+// 2^kShift: growing never moves the elements already there, so a large
+// tree never needs room for itself twice (as a vector's regrowth does).
+template <class T, unsigned kShift = 8>
+class ChunkedArray {
+  static_assert(std::is_trivially_destructible_v<T>);
+  static constexpr std::size_t kChunk = std::size_t(1) << kShift;
+
+ public:
+  T& operator[](std::size_t i) { return chunks_[i >> kShift].get()[i & (kChunk - 1)]; }
+  const T& operator[](std::size_t i) const { return chunks_[i >> kShift].get()[i & (kChunk - 1)]; }
+  std::size_t size() const { return size_; }
+  void push_back(const T& value) {
+    if ((size_ >> kShift) == chunks_.size()) chunks_.emplace_back(static_cast<T*>(::operator new(kChunk * sizeof(T))));
+    ::new (&(*this)[size_]) T(value);
+    ++size_;
+  }
+
+ private:
+  struct Free {
+    void operator()(T* p) const { ::operator delete(p); }
+  };
+  std::vector<std::unique_ptr<T, Free>> chunks_;
+  std::size_t size_ = 0;
+};
+
 struct Document {
   std::string_view src;
   Options options;
-  std::vector<Block> blocks;
+  ChunkedArray<Block> blocks;
   std::vector<Segment> segs;
   std::vector<Alignment> aligns;
   // Labels come from the note: the maps are seeded per document so that
