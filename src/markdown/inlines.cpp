@@ -110,6 +110,7 @@ class InlineParser {
   // case); otherwise it is assembled in a scratch buffer.
   void build_text() {
     bstart_.clear();
+    bstart_.reserve(nsegs_);
     const std::string_view src = doc_.src;
     bool contiguous = true;
     std::size_t len = 0;
