@@ -46,6 +46,7 @@ NoteFacts assemble_note(std::string_view source, const LineIndex& index,
 
   const std::vector<std::uint64_t> ends = section_end_lines(facts.headings, index.line_count());
   TakenSlugs taken;
+  taken.slugs.reserve(facts.headings.size());
   out.headings.reserve(facts.headings.size());
   for (std::size_t i = 0; i < facts.headings.size(); ++i) {
     HeadingCandidate& h = facts.headings[i];

@@ -10,19 +10,13 @@
 namespace quenbrix::markdown {
 namespace {
 
-struct Case {
-  const char* name;
-  const char* markdown;
-  const char* html;
-};
-
-class BlankRuns : public ::testing::TestWithParam<Case> {};
+class BlankRuns : public ::testing::TestWithParam<testing::RenderCase> {};
 
 TEST_P(BlankRuns, RenderAsAfterAFullWalk) {
   EXPECT_EQ(testing::render_html(GetParam().markdown, Options::notes()), GetParam().html);
 }
 
-const Case kCases[] = {
+const testing::RenderCase kCases[] = {
     // The deepest item takes the paragraph after the run; a shallower
     // indent returns to its parent.
     {"NestedItems", "- a\n  - b\n\n\n\n    c\n\n\n  d\n",
@@ -43,8 +37,7 @@ const Case kCases[] = {
      "<ul>\n<li>\n<div class=\"footnote-definition\" id=\"a\">\n<h1></h1>\n</div>\n<p>x</p>\n</li>\n</ul>\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, BlankRuns, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BlankRuns, ::testing::ValuesIn(kCases), testing::RenderCaseName());
 
 }  // namespace
 }  // namespace quenbrix::markdown
