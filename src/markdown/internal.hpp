@@ -78,8 +78,13 @@ struct Block {
   std::size_t start = 0, end = 0;
   std::uint32_t seg_begin = 0, seg_end = 0;  // leaf lines in Document::segs
   std::uint32_t align_begin = 0, align_count = 0;  // Table
-  std::string_view info;   // CodeBlock
-  std::string_view label;  // FootnoteDefinition
+  // A block has at most one of these.
+  union {
+    std::string_view info;   // CodeBlock
+    std::string_view label;  // FootnoteDefinition
+  };
+
+  Block() : info() {}
 };
 
 // Storage for decoded strings; views into it stay valid for its lifetime.

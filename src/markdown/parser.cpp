@@ -66,7 +66,7 @@ struct Parser::Impl {
     ev.level = b.level;
     ev.setext = b.setext;
     ev.fenced = b.fenced;
-    ev.info = b.info;
+    if (b.kind == Kind::CodeBlock) ev.info = b.info;
     ev.ordered = b.ordered;
     ev.start_number = b.start_number;
     ev.tight = b.tight;
