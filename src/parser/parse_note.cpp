@@ -5,7 +5,6 @@
 #include "parser/math_mask.hpp"
 #include "parser/note_assembly.hpp"
 #include "parser/parser.hpp"
-#include "parser/text_scan.hpp"
 
 namespace quenbrix::parser {
 
