@@ -806,12 +806,12 @@ class BlockParser {
   }
 
   // Whether this line is blank and follows a blank line that opened and
-  // closed no block, with none opened or closed since. Such a line continues the same containers,
-  // so their walk is skipped: a run of blank lines inside deeply nested
-  // items costs the depth once, not once per line. Below the document's
-  // own child the containers that continue on a blank line are list items
-  // and footnote definitions, which consume the whole line; the state is
-  // left as their walk would leave it.
+  // closed no block, with none opened or closed since. Such a line
+  // continues the same containers, so their walk is skipped: a run of blank
+  // lines inside deeply nested items costs the depth once, not once per
+  // line. Below the document's own child the containers that continue on a
+  // blank line are list items and footnote definitions, which consume the
+  // whole line; the state is left as their walk would leave it.
   bool repeats_blank_line() {
     if (blank_next_line_ != line_no_ || blank_tree_changes_ != tree_changes_) return false;
     std::uint32_t c = blank_container_;

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -117,7 +118,10 @@ class ChunkedArray {
   const T& operator[](std::size_t i) const { return chunks_[i >> kShift].get()[i & (kChunk - 1)]; }
   std::size_t size() const { return size_; }
   void push_back(const T& value) {
-    if ((size_ >> kShift) == chunks_.size()) chunks_.emplace_back(static_cast<T*>(::operator new(kChunk * sizeof(T))));
+    if ((size_ >> kShift) == chunks_.size()) {
+      std::unique_ptr<T, Free> chunk(static_cast<T*>(::operator new(kChunk * sizeof(T))));
+      chunks_.push_back(std::move(chunk));
+    }
     ::new (&(*this)[size_]) T(value);
     ++size_;
   }
