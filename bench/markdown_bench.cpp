@@ -1,14 +1,27 @@
-// Throughput of the Markdown engine against cmark-gfm on the same texts in
-// the same process, and the growth of the engine's time on hostile inputs
-// from size n to 2n.
+// Throughput of the Markdown engine against two peers on the same texts in
+// the same run, and the growth of the engine's time on hostile inputs from
+// size n to 2n.
 //
-//   markdown_bench [extra files...]
+//   markdown_bench [--no-hostile] [files or folders...]
 //
-// The corpus is every *.md under /usr/share/doc plus a generated set of
-// notes (and any files named on the command line). Both engines run with the
-// extensions the notes use; the engine walks its whole event stream, the
-// peer builds its whole document tree.
+// Texts come in groups: the *.md files under /usr/share/doc, a generated set
+// of notes, and each file or folder named on the command line (folders are
+// searched for *.md files, e.g. the shared notes corpus). Peers:
+// - cmark-gfm (Debian's libcmark-gfm), in this process; it builds its whole
+//   document tree with the extensions the notes use;
+// - the reference parser (pulldown-cmark through `pcevents --bench`, parse
+//   only, events with offsets), as a subprocess over the same bytes. It is
+//   built with ../shared/reference/build-pcevents.sh when cargo is there, or
+//   taken from $QB_REFERENCE_PARSER; otherwise it is skipped with a message.
+// The engine walks its whole event stream with byte ranges. Speeds are the
+// best of five rounds for every engine.
+//
+// Hostile inputs are grown until one run of the engine takes 0.2 s (or the
+// input reaches 16 MB); time(2n) / time(n) is then the growth for twice the
+// bytes, 2 for linear time.
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -50,22 +63,41 @@ std::size_t run_peer(const std::string& text) {
   return n;
 }
 
-std::vector<std::string> load_corpus(int argc, char** argv) {
+struct Group {
+  std::string name;
+  std::vector<std::string> paths;  // files read from disk
   std::vector<std::string> texts;
-  auto add_file = [&](const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    texts.push_back(ss.str());
-  };
+};
+
+std::string read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Every *.md file under `root` (or `root` itself when it is a file), sorted.
+Group files_group(const std::string& name, const std::filesystem::path& root) {
+  Group g{name, {}, {}};
   std::error_code ec;
-  for (auto it = std::filesystem::recursive_directory_iterator(
-           "/usr/share/doc", std::filesystem::directory_options::skip_permission_denied, ec);
-       it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    if (it->is_regular_file(ec) && it->path().extension() == ".md") add_file(it->path());
+  if (std::filesystem::is_regular_file(root, ec)) {
+    g.paths.push_back(root.string());
+  } else {
+    for (auto it = std::filesystem::recursive_directory_iterator(
+             root, std::filesystem::directory_options::skip_permission_denied, ec);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      if (ec) break;
+      if (it->is_regular_file(ec) && it->path().extension() == ".md") g.paths.push_back(it->path().string());
+    }
+    std::sort(g.paths.begin(), g.paths.end());
   }
-  for (int i = 1; i < argc; ++i) add_file(argv[i]);
+  for (const auto& p : g.paths) g.texts.push_back(read_file(p));
+  return g;
+}
+
+Group generated_notes() {
+  Group g{"generated notes", {}, {}};
+  std::vector<std::string>& texts = g.texts;
   // Generated notes: front matter, headings, prose with emphasis, links,
   // tags, code, lists, task lists, tables, quotes and footnotes.
   std::mt19937 rng(42);
@@ -103,7 +135,7 @@ std::vector<std::string> load_corpus(int argc, char** argv) {
     }
     texts.push_back(std::move(s));
   }
-  return texts;
+  return g;
 }
 
 template <class F>
@@ -121,39 +153,123 @@ double best(int reps, F&& f) {
   return b;
 }
 
-}  // namespace
+// The reference parser's binary, or "" with the reason printed.
+std::string reference_parser() {
+  if (const char* env = std::getenv("QB_REFERENCE_PARSER")) return env;
+  std::string cargo = std::string(std::getenv("HOME") ? std::getenv("HOME") : "") + "/.cargo/bin/cargo";
+  if (std::system("command -v cargo >/dev/null 2>&1") != 0 && !std::filesystem::exists(cargo)) {
+    std::printf("reference parser skipped: cargo not found to build it\n");
+    return "";
+  }
+  std::string out;
+  if (FILE* f = popen("bash " QB_SOURCE_DIR "/../shared/reference/build-pcevents.sh", "r")) {
+    char buf[4096];
+    while (std::fgets(buf, sizeof buf, f)) out += buf;
+    if (pclose(f) != 0) out.clear();
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  if (out.empty()) std::printf("reference parser skipped: build-pcevents.sh failed\n");
+  return out;
+}
 
-int main(int argc, char** argv) {
-  cmark_gfm_core_extensions_ensure_registered();
-  std::vector<std::string> corpus = load_corpus(argc, argv);
+// The reference's parse-only speed (events with offsets, best of `rounds`)
+// over the texts of `g`, in MB/s, or 0 when it fails. Texts that are not
+// files of their own are written to a scratch folder first.
+double reference_speed(const std::string& binary, const Group& g, int rounds) {
+  const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "qb-markdown-bench";
+  std::filesystem::create_directories(scratch);
+  std::vector<std::string> paths = g.paths;
+  if (paths.empty()) {
+    for (std::size_t i = 0; i < g.texts.size(); ++i) {
+      paths.push_back((scratch / ("note" + std::to_string(i) + ".md")).string());
+      std::ofstream(paths.back(), std::ios::binary) << g.texts[i];
+    }
+  }
+  const std::string list = (scratch / "list").string();
+  {
+    std::ofstream out(list);
+    for (const auto& p : paths) out << p << "\n";
+  }
+  std::string cmd = "'" + binary + "' --bench '" + list + "' " + std::to_string(rounds);
+  double speed = 0;
+  if (FILE* f = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    while (std::fgets(buf, sizeof buf, f)) {
+      // "pulldown-cmark events+offsets: ... -> 138.3 MB/s best, ..."
+      const char* tag = std::strstr(buf, "events+offsets:");
+      const char* arrow = tag ? std::strstr(tag, "-> ") : nullptr;
+      if (arrow) speed = std::atof(arrow + 3);
+    }
+    pclose(f);
+  }
+  std::filesystem::remove_all(scratch);
+  return speed;
+}
+
+void throughput(const Group& g, const std::string& reference) {
   std::size_t bytes = 0;
-  for (const auto& t : corpus) bytes += t.size();
+  for (const auto& t : g.texts) bytes += t.size();
+  if (bytes == 0) return;
   volatile std::size_t sink = 0;
   double engine = 1e30, peer = 1e30;
   for (int round = 0; round < 5; ++round) {
     engine = std::min(engine, seconds([&] {
-      for (const auto& t : corpus) sink = sink + run_engine(t);
+      for (const auto& t : g.texts) sink = sink + run_engine(t);
     }));
     peer = std::min(peer, seconds([&] {
-      for (const auto& t : corpus) sink = sink + run_peer(t);
+      for (const auto& t : g.texts) sink = sink + run_peer(t);
     }));
   }
-  std::printf("corpus: %zu texts, %.1f MB\n", corpus.size(), bytes / 1e6);
-  std::printf("  engine    %8.1f MB/s\n", bytes / 1e6 / engine);
-  std::printf("  cmark-gfm %8.1f MB/s\n", bytes / 1e6 / peer);
-  std::printf("  ratio (engine speed / cmark-gfm speed): %.2f\n\n", peer / engine);
+  const double mb = bytes / 1e6;
+  std::printf("%s: %zu texts, %.1f MB\n", g.name.c_str(), g.texts.size(), mb);
+  std::printf("  engine            %8.1f MB/s\n", mb / engine);
+  std::printf("  cmark-gfm         %8.1f MB/s   engine speed / cmark-gfm speed: %.2f\n", mb / peer, peer / engine);
+  if (!reference.empty()) {
+    const double ref = reference_speed(reference, g, 5);
+    if (ref > 0) {
+      std::printf("  reference parser  %8.1f MB/s   engine speed / reference speed: %.2f\n", ref, mb / engine / ref);
+    } else {
+      std::printf("  reference parser  failed\n");
+    }
+  }
+  std::printf("\n");
+}
 
-  std::printf("hostile inputs: time(2n) / time(n), engine (cmark-gfm for reference)\n");
+}  // namespace
+
+int main(int argc, char** argv) {
+  cmark_gfm_core_extensions_ensure_registered();
+  bool hostile = true;
+  std::vector<Group> groups;
+  groups.push_back(generated_notes());
+  groups.push_back(files_group("/usr/share/doc", "/usr/share/doc"));
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--no-hostile") == 0) {
+      hostile = false;
+    } else {
+      groups.push_back(files_group(argv[i], argv[i]));
+    }
+  }
+  const std::string reference = reference_parser();
+  for (const auto& g : groups) throughput(g, reference);
+  if (!hostile) return 0;
+
+  std::printf("hostile inputs: time(2n) / time(n), engine; n grown until one run takes 0.2 s\n");
+  volatile std::size_t sink = 0;
   double worst = 0;
   for (const auto& p : md::testing::pathological_inputs()) {
-    const std::size_t n = 10000;
-    std::string a = p.make(n), b = p.make(2 * n);
-    double ta = best(9, [&] { sink = sink + run_engine(a); });
-    double tb = best(9, [&] { sink = sink + run_engine(b); });
-    double pa = best(3, [&] { sink = sink + run_peer(a); });
-    double pb = best(3, [&] { sink = sink + run_peer(b); });
+    std::size_t n = 1000;
+    std::string a = p.make(n);
+    while (a.size() < (16u << 20) && seconds([&] { sink = sink + run_engine(a); }) < 0.2) {
+      n *= 2;
+      a = p.make(n);
+    }
+    std::string b = p.make(2 * n);
+    double ta = best(5, [&] { sink = sink + run_engine(a); });
+    double tb = best(5, [&] { sink = sink + run_engine(b); });
     worst = std::max(worst, tb / ta);
-    std::printf("  %-40s %5.2f  (%5.2f)   n: %7.3f ms, %zu bytes\n", p.name, tb / ta, pb / pa, ta * 1e3, a.size());
+    std::printf("  %-42s %5.2f   n: %8.1f ms, %9zu bytes; 2n: %9zu bytes\n", p.name, tb / ta, ta * 1e3, a.size(),
+                b.size());
   }
   std::printf("  worst ratio: %.2f\n", worst);
   return 0;

@@ -1,6 +1,7 @@
 // The block pass: one walk over the lines that builds the tree of container
 // and leaf blocks. Leaf blocks own a contiguous run of line segments; inline
 // content is parsed later, when the events are produced.
+#include <algorithm>
 #include <cstring>
 
 #include "markdown/internal.hpp"
@@ -26,6 +27,9 @@ class BlockParser {
   explicit BlockParser(Document& doc) : doc_(doc), src_(doc.src), n_(doc.src.size()) {}
 
   void run() {
+    // A line yields at most one segment: sized up front, the segments
+    // never need room for themselves twice, as regrowth would.
+    doc_.segs.reserve(1 + static_cast<std::size_t>(std::count(src_.begin(), src_.end(), '\n')));
     doc_.blocks.push_back(Block{});
     doc_.blocks[0].start = 0;
     tip_ = 0;
@@ -51,8 +55,11 @@ class BlockParser {
   // "\r\n"), `next` just after it.
   void line_at(std::size_t pos, std::size_t& end, std::size_t& next) const {
     // Scanned in locals: `end` and `next` may be members of this parser.
-    std::size_t e = pos;
-    while (e < n_ && src_[e] != '\n' && src_[e] != '\r') ++e;
+    // The line ends at the first "\n", or at a "\r" before it.
+    const char* base = src_.data();
+    const void* nl = std::memchr(base + pos, '\n', n_ - pos);
+    std::size_t e = nl ? std::size_t(static_cast<const char*>(nl) - base) : n_;
+    if (const void* cr = std::memchr(base + pos, '\r', e - pos)) e = std::size_t(static_cast<const char*>(cr) - base);
     std::size_t after = e;
     if (after < n_) after += (src_[after] == '\r' && after + 1 < n_ && src_[after + 1] == '\n') ? 2 : 1;
     end = e;
@@ -162,17 +169,29 @@ class BlockParser {
   void find_next_nonspace() {
     std::size_t i = offset_;
     std::size_t cols = column_;
-    while (i < le_) {
-      char c = src_[i];
-      if (c == ' ') {
-        ++i;
-        ++cols;
-      } else if (c == '\t') {
-        ++i;
-        cols += 4 - (cols % 4);
-      } else {
-        break;
+    // Nested containers ask again from further along the same run of
+    // blanks; the run is scanned once per line, since where it ends and the
+    // column there do not depend on where the scan began.
+    if (nn_line_start_ == ls_ && offset_ >= nn_from_ && offset_ <= nn_pos_) {
+      i = nn_pos_;
+      cols = nn_column_;
+    } else {
+      while (i < le_) {
+        char c = src_[i];
+        if (c == ' ') {
+          ++i;
+          ++cols;
+        } else if (c == '\t') {
+          ++i;
+          cols += 4 - (cols % 4);
+        } else {
+          break;
+        }
       }
+      nn_line_start_ = ls_;
+      nn_from_ = offset_;
+      nn_pos_ = i;
+      nn_column_ = cols;
     }
     blank_ = i >= le_;
     next_nonspace_ = i;
@@ -215,12 +234,12 @@ class BlockParser {
 
   std::uint32_t add_child(Kind kind, std::size_t start) {
     while (!can_contain(blk(tip_).kind, kind)) finalize(tip_, prev_line_end_);
+    ++tree_changes_;
     auto idx = std::uint32_t(doc_.blocks.size());
     Block b;
     b.kind = kind;
     b.parent = tip_;
     b.start = start;
-    b.start_line = line_no_;
     b.seg_begin = b.seg_end = std::uint32_t(doc_.segs.size());
     Block& parent = blk(tip_);
     if (parent.last_child != kNone) {
@@ -306,6 +325,7 @@ class BlockParser {
     Block& b = blk(i);
     if (!b.open) return;
     b.open = false;
+    ++tree_changes_;
     tip_ = b.parent;
     switch (b.kind) {
       case Kind::Paragraph:
@@ -1026,16 +1046,22 @@ class BlockParser {
     column_ = 0;
     blank_ = false;
     partially_consumed_tab_ = false;
-    for (;;) {
-      std::uint32_t last = blk(container).last_child;
-      if (last == kNone || !blk(last).open) break;
-      container = last;
-      find_next_nonspace();
-      int r = continue_block(container);
-      if (r == 2) return;
-      if (r == 0) {
-        container = blk(container).parent;
-        break;
+    const std::size_t changes_before = tree_changes_;
+    const bool repeated = repeats_blank_line();
+    if (repeated) {
+      container = blank_container_;
+    } else {
+      for (;;) {
+        std::uint32_t last = blk(container).last_child;
+        if (last == kNone || !blk(last).open) break;
+        container = last;
+        find_next_nonspace();
+        int r = continue_block(container);
+        if (r == 2) return;
+        if (r == 0) {
+          container = blk(container).parent;
+          break;
+        }
       }
     }
     all_closed_ = container == oldtip_;
@@ -1073,8 +1099,11 @@ class BlockParser {
     if (blank_ && c.last_child != kNone) blk(c.last_child).last_line_blank = true;
     Kind t = c.kind;
     bool last_line_blank = blank_ && !(t == Kind::BlockQuote || (t == Kind::CodeBlock && c.fenced) ||
-                                       (t == Kind::Item && c.first_child == kNone && c.start_line == line_no_));
-    for (std::uint32_t k = container; k != kNone; k = blk(k).parent) blk(k).last_line_blank = last_line_blank;
+                                       (t == Kind::Item && c.first_child == kNone && c.start >= ls_));
+    // A repeated blank line would store the same flags again.
+    if (!repeated) {
+      for (std::uint32_t k = container; k != kNone; k = blk(k).parent) blk(k).last_line_blank = last_line_blank;
+    }
     if (accepts_lines(t)) {
       if (t == Kind::CodeBlock || t == Kind::HtmlBlock) extend_line_to_newline();
       add_line();
@@ -1097,6 +1126,39 @@ class BlockParser {
       advance_next_nonspace();
       add_line();
     }
+    // Only a wholly blank line that opened and closed nothing is remembered
+    // (blank_ says whether the rest of the line is blank: "-" alone opens an
+    // item and leaves it blank; a closed paragraph may have held only link
+    // reference definitions and leave its item empty).
+    if (blank_ && tree_changes_ == changes_before && line_is_blank()) {
+      blank_next_line_ = line_no_ + 1;
+      blank_container_ = container;
+      blank_tree_changes_ = tree_changes_;
+    }
+  }
+
+  bool line_is_blank() const {
+    for (std::size_t i = ls_; i < le_; ++i) {
+      if (!is_space_or_tab(src_[i])) return false;
+    }
+    return true;
+  }
+
+  // Whether this line is blank and follows a blank line that opened and
+  // closed no block, with none opened or closed since. Such a line
+  // continues the same containers, so their walk is skipped: a run of blank
+  // lines inside deeply nested items costs the depth once, not once per
+  // line. Below the document's own child the containers that continue on a
+  // blank line are list items and footnote definitions, which consume the
+  // whole line; the state is left as their walk would leave it.
+  bool repeats_blank_line() {
+    if (blank_next_line_ != line_no_ || blank_tree_changes_ != tree_changes_) return false;
+    std::uint32_t c = blank_container_;
+    if (c == 0 || c != tip_ || !blk(c).open || blk(c).parent == 0) return false;
+    find_next_nonspace();
+    if (!blank_) return false;
+    advance_next_nonspace();
+    return true;
   }
 
   Document& doc_;
@@ -1106,6 +1168,13 @@ class BlockParser {
   std::size_t ls_ = 0, le_ = 0, lnext_ = 0, line_no_ = 0, prev_line_end_ = 0;
   std::size_t offset_ = 0, column_ = 0, next_nonspace_ = 0, next_nonspace_column_ = 0, indent_ = 0;
   bool line_used_ = false;
+  // The run of blanks that find_next_nonspace scanned last: from nn_from_
+  // to nn_pos_ on the line that starts at nn_line_start_.
+  std::size_t nn_line_start_ = SIZE_MAX, nn_from_ = 0, nn_pos_ = 0, nn_column_ = 0;
+  // The last blank line: the number of the line after it, the container
+  // it reached and the count of opened and closed blocks after it.
+  std::size_t blank_next_line_ = SIZE_MAX, tree_changes_ = 0, blank_tree_changes_ = 0;
+  std::uint32_t blank_container_ = 0;
   std::size_t tb_fail_line_ = 0, tb_fail_pos_ = 0;
   char tb_fail_char_ = 0;
   bool indented_ = false, blank_ = false, partially_consumed_tab_ = false, all_closed_ = true;

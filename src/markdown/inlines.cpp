@@ -4,6 +4,7 @@
 // the block is the block's line segments joined by line feeds; positions in
 // it map back to the input through the segments.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "markdown/internal.hpp"
@@ -44,15 +45,15 @@ struct Bracket {
   std::uint32_t delim_top;   // top of the delimiter stack when pushed
 };
 
-bool is_special(unsigned char c) {
-  switch (c) {
-    case '\n': case '\\': case '`': case '*': case '_': case '~':
-    case '[': case ']': case '!': case '<': case '&':
-      return true;
-    default:
-      return false;
-  }
-}
+// Bytes that may begin an inline construct or end a line; a table, since
+// every byte of every paragraph is tested.
+constexpr auto kSpecial = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : std::string_view("\n\\`*_~[]!<&")) t[c] = true;
+  return t;
+}();
+
+bool is_special(unsigned char c) { return kSpecial[c]; }
 
 // White space for the flanking rules: the Unicode White_Space property,
 // which beyond the space separators and tab, line feed, form feed and
@@ -96,9 +97,9 @@ class InlineParser {
     keep_trailing_controls_ = block != kNone && doc_.blocks[block].kind == Kind::Heading &&
                               !doc_.blocks[block].setext;
     in_table_ = block != kNone && doc_.blocks[block].kind == Kind::Table;
-    segv_.assign(segs, segs + nsegs);
-    segs_ = segv_.data();
+    segs_ = segs;
     nsegs_ = nsegs;
+    seg_hint_ = 0;
     nodes_.clear();
     links_.clear();
     delims_.clear();
@@ -146,6 +147,7 @@ class InlineParser {
   // case); otherwise it is assembled in a scratch buffer.
   void build_text() {
     bstart_.clear();
+    bstart_.reserve(nsegs_);
     const std::string_view src = doc_.src;
     bool contiguous = true;
     std::size_t len = 0;
@@ -173,8 +175,15 @@ class InlineParser {
 
   std::size_t seg_of(std::size_t p) const {
     if (nsegs_ == 1) return 0;
+    // Events come out in text order: the line of the last lookup, or the
+    // one after it, usually holds the next position.
+    const std::size_t h = seg_hint_;
+    if (h < nsegs_ && bstart_[h] <= p) {
+      if (h + 1 == nsegs_ || p < bstart_[h + 1]) return h;
+      if (h + 2 == nsegs_ || p < bstart_[h + 2]) return seg_hint_ = h + 1;
+    }
     auto it = std::upper_bound(bstart_.begin(), bstart_.end(), p);
-    return std::size_t(it - bstart_.begin()) - 1;
+    return seg_hint_ = std::size_t(it - bstart_.begin()) - 1;
   }
   std::size_t map(std::size_t p) const {
     std::size_t i = seg_of(p);
@@ -919,9 +928,9 @@ class InlineParser {
   static constexpr std::size_t kNoRun = static_cast<std::size_t>(-1);
 
   Document& doc_;
-  std::vector<Segment> segv_;
   const Segment* segs_ = nullptr;
   std::size_t nsegs_ = 0;
+  mutable std::size_t seg_hint_ = 0;  // the line seg_of found last
   std::string scratch_;
   std::string code_buf_;
   std::uint32_t block_ = kNone;

@@ -8,13 +8,17 @@
 #include <cstdint>
 #include <climits>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "markdown/markdown.hpp"
+#include "platform/seeded_hash.hpp"
 
 namespace quenbrix::markdown::detail {
 
@@ -51,30 +55,30 @@ inline bool is_container(Kind k) {
          k == Kind::FootnoteDefinition;
 }
 
+// Packed: a large note holds hundreds of thousands of blocks.
 struct Block {
   Kind kind = Kind::Document;
-  bool open = true;
-  bool last_line_blank = false;
-  bool last_line_checked = false;
-  bool fenced = false;
-  bool setext = false;
-  bool tight = true;
-  bool ordered = false;
-  bool removed = false;
   char marker = 0;      // list bullet or ordered delimiter; fence character
   std::uint8_t level = 0;
   std::uint8_t html_type = 0;
   // Task marker (1 open, 2 checked) of an item whose first line holds only
   // it, or of the paragraph that follows it on an item's first line.
   std::uint8_t task = 0;
-  bool info_seen = false;
-  bool empty_start = false;  // Item whose first line holds nothing after the marker
+  bool open : 1 = true;
+  bool last_line_blank : 1 = false;
+  bool last_line_checked : 1 = false;
+  bool fenced : 1 = false;
+  bool setext : 1 = false;
+  bool tight : 1 = true;
+  bool ordered : 1 = false;
+  bool removed : 1 = false;
+  bool info_seen : 1 = false;
+  bool empty_start : 1 = false;  // Item whose first line holds nothing after the marker
+  std::uint8_t fence_offset = 0;   // at most 3
+  std::uint8_t marker_offset = 0;  // at most 3
+  std::uint8_t padding = 0;        // marker width and spaces: at most 15
   std::uint32_t fence_len = 0;
-  std::uint32_t fence_offset = 0;
-  std::uint32_t marker_offset = 0;
-  std::uint32_t padding = 0;
-  std::uint64_t start_number = 1;
-  std::size_t start_line = 0;
+  std::uint32_t start_number = 1;  // at most nine digits
   std::uint32_t parent = kNone, first_child = kNone, last_child = kNone, next = kNone, prev = kNone;
   // With `task`: the bytes between the start and the task marker (the marker
   // follows an item's start and precedes a paragraph's).
@@ -82,8 +86,13 @@ struct Block {
   std::size_t start = 0, end = 0;
   std::uint32_t seg_begin = 0, seg_end = 0;  // leaf lines in Document::segs
   std::uint32_t align_begin = 0, align_count = 0;  // Table
-  std::string_view info;   // CodeBlock
-  std::string_view label;  // FootnoteDefinition
+  // A block has at most one of these.
+  union {
+    std::string_view info;   // CodeBlock
+    std::string_view label;  // FootnoteDefinition
+  };
+
+  Block() : info() {}
 };
 
 // Storage for decoded strings; views into it stay valid for its lifetime.
@@ -103,14 +112,45 @@ struct LinkDef {
   std::string_view title;
 };
 
+// A growing array of trivially destructible elements, stored in chunks of
+// 2^kShift: growing never moves the elements already there, so a large
+// tree never needs room for itself twice (as a vector's regrowth does).
+template <class T, unsigned kShift = 8>
+class ChunkedArray {
+  static_assert(std::is_trivially_destructible_v<T>);
+  static constexpr std::size_t kChunk = std::size_t(1) << kShift;
+
+ public:
+  T& operator[](std::size_t i) { return chunks_[i >> kShift].get()[i & (kChunk - 1)]; }
+  const T& operator[](std::size_t i) const { return chunks_[i >> kShift].get()[i & (kChunk - 1)]; }
+  std::size_t size() const { return size_; }
+  void push_back(const T& value) {
+    if ((size_ >> kShift) == chunks_.size()) {
+      std::unique_ptr<T, Free> chunk(static_cast<T*>(::operator new(kChunk * sizeof(T))));
+      chunks_.push_back(std::move(chunk));
+    }
+    ::new (&(*this)[size_]) T(value);
+    ++size_;
+  }
+
+ private:
+  struct Free {
+    void operator()(T* p) const { ::operator delete(p); }
+  };
+  std::vector<std::unique_ptr<T, Free>> chunks_;
+  std::size_t size_ = 0;
+};
+
 struct Document {
   std::string_view src;
   Options options;
-  std::vector<Block> blocks;
+  ChunkedArray<Block> blocks;
   std::vector<Segment> segs;
   std::vector<Alignment> aligns;
-  std::unordered_map<std::string, LinkDef> refs;
-  std::unordered_set<std::string> footnotes;
+  // Labels come from the note: the maps are seeded per document so that
+  // crafted labels cannot pile into one bucket.
+  std::unordered_map<std::string, LinkDef, platform::SeededHash, std::equal_to<>> refs;
+  std::unordered_set<std::string, platform::SeededHash, std::equal_to<>> footnotes;
   Arena arena;
 };
 
@@ -129,9 +169,9 @@ class InlineRun {
  public:
   explicit InlineRun(Document& doc);
   ~InlineRun();
-  // Parses the text of `segs` (copied where needed; the array may go away).
-  // `block` is the paragraph, heading or table the lines belong to: its kind
-  // and its containers shape the text.
+  // Parses the text of `segs`, which must stay as they are until its events
+  // have been read. `block` is the paragraph, heading or table the lines
+  // belong to: its kind and its containers shape the text.
   void parse(const Segment* segs, std::size_t nsegs, std::uint32_t block = kNone);
   // The next event of the last parse, or false when there is none.
   bool next(Event& ev);

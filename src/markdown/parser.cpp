@@ -51,6 +51,10 @@ struct Parser::Impl {
   bool entering = true;
   bool done = false;
   std::vector<std::pair<std::size_t, std::size_t>> cells;
+  // A table yields its events a row at a time: the table whose rows are
+  // still to come, and the segment of its next row.
+  std::uint32_t table = kNone;
+  std::uint32_t table_next_row = 0;
 
   Event block_event(EventKind kind, const Block& b) {
     Event ev;
@@ -61,7 +65,7 @@ struct Parser::Impl {
     ev.level = b.level;
     ev.setext = b.setext;
     ev.fenced = b.fenced;
-    ev.info = b.info;
+    if (b.kind == Kind::CodeBlock) ev.info = b.info;
     ev.ordered = b.ordered;
     ev.start_number = b.start_number;
     ev.tight = b.tight;
@@ -127,7 +131,8 @@ struct Parser::Impl {
     }
   }
 
-  void table_row(const Block& b, const Segment& row, bool header) {
+  void table_row(std::uint32_t idx, const Segment& row, bool header) {
+    const Block& b = doc.blocks[idx];
     cells.clear();
     detail::split_table_row(doc.src, row.start, row.end, cells);
     for (std::uint32_t c = 0; c < b.align_count; ++c) {
@@ -146,7 +151,7 @@ struct Parser::Impl {
       buf.push_back(ev);
       if (ce > cs) {
         Segment seg{cs, ce, ce, 0};
-        inl.parse(&seg, 1, std::uint32_t(&b - doc.blocks.data()));
+        inl.parse(&seg, 1, idx);
         Event inner;
         while (inl.next(inner)) buf.push_back(inner);
       }
@@ -186,20 +191,13 @@ struct Parser::Impl {
         return;
       }
       case Kind::Table: {
-        Event table = block_event(EventKind::Start, b);
-        buf.push_back(table);
+        buf.push_back(block_event(EventKind::Start, b));
         const Segment& head = doc.segs[b.seg_begin];
         push(EventKind::Start, Tag::TableHead, head.start, head.end);
-        table_row(b, head, true);
+        table_row(idx, head, true);
         push(EventKind::End, Tag::TableHead, head.start, head.end);
-        for (std::uint32_t r = b.seg_begin + 1; r < b.seg_end; ++r) {
-          const Segment& row = doc.segs[r];
-          push(EventKind::Start, Tag::TableRow, row.start, row.end);
-          table_row(b, row, false);
-          push(EventKind::End, Tag::TableRow, row.start, row.end);
-        }
-        table.kind = EventKind::End;
-        buf.push_back(table);
+        table = idx;
+        table_next_row = b.seg_begin + 1;
         return;
       }
       default:
@@ -207,8 +205,26 @@ struct Parser::Impl {
     }
   }
 
+  // The next row of the open table, or its End after the last row.
+  void table_step() {
+    const Block& b = doc.blocks[table];
+    if (table_next_row < b.seg_end) {
+      const Segment& row = doc.segs[table_next_row++];
+      push(EventKind::Start, Tag::TableRow, row.start, row.end);
+      table_row(table, row, false);
+      push(EventKind::End, Tag::TableRow, row.start, row.end);
+      return;
+    }
+    buf.push_back(block_event(EventKind::End, b));
+    table = kNone;
+  }
+
   // Produces the events of the next step of the walk into `buf`.
   void step() {
+    if (table != kNone) {
+      table_step();
+      return;
+    }
     const Block& b = doc.blocks[cur];
     if (entering) {
       if (is_container(b.kind)) {

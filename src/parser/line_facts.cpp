@@ -6,17 +6,26 @@
 namespace quenbrix::parser {
 
 bool TagMatches::advance() {
-  if (pos_ > masked_.size()) return false;
-  re2::StringPiece groups[2];
-  if (!TAG_RE().Match(masked_, pos_, masked_.size(), re2::RE2::UNANCHORED, groups, 2)) {
-    pos_ = masked_.size() + 1;
-    return false;
+  // A match is "#" after a line start or a space, so the pattern is only
+  // tried, anchored, where a "#" is: from the byte before it (the space) or,
+  // at the text's start, from the "#" itself. The first "#" that yields a
+  // match gives the leftmost match, as a search from pos_ would.
+  while (pos_ <= masked_.size()) {
+    const std::size_t hash = find_byte(masked_, '#', pos_);
+    if (hash == kNotFound) break;
+    const std::size_t from = hash > pos_ ? hash - 1 : hash;
+    re2::StringPiece groups[2];
+    if (TAG_RE().Match(masked_, from, masked_.size(), re2::RE2::ANCHOR_START, groups, 2)) {
+      label_ = std::string_view(groups[1].data(), groups[1].size());
+      // A match always holds at least "#" and one label character, so the
+      // next search starts strictly later.
+      pos_ = static_cast<std::size_t>(groups[0].data() + groups[0].size() - masked_.data());
+      return true;
+    }
+    pos_ = hash + 1;
   }
-  label_ = std::string_view(groups[1].data(), groups[1].size());
-  // A match always holds at least "#" and one label character, so the next
-  // search starts strictly later.
-  pos_ = static_cast<std::size_t>(groups[0].data() + groups[0].size() - masked_.data());
-  return true;
+  pos_ = masked_.size() + 1;
+  return false;
 }
 
 std::optional<std::string> TagMatches::next_tag_label() {

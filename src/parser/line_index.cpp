@@ -8,6 +8,10 @@ namespace quenbrix::parser {
 
 LineIndex build_line_index(std::string_view text) {
   LineIndex index;
+  // Sized up front: regrowth would need room for both tables twice over.
+  const std::size_t lines = 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  index.line_starts.reserve(lines);
+  index.line_char_starts.reserve(lines);
   index.line_starts.push_back(0);
   index.line_char_starts.push_back(0);
   // Line by line: memchr finds each "\n", and the code points of the

@@ -25,14 +25,18 @@ std::vector<std::uint64_t> section_end_lines(const std::vector<HeadingCandidate>
   return ends;
 }
 
-std::string unique_heading_slug(std::string_view text, std::unordered_set<std::string>& taken) {
-  const std::string base = slugify_text(text);
-  std::string candidate = base;
-  for (std::uint64_t n = 1; taken.count(candidate) != 0; ++n) {
+std::string unique_heading_slug(std::string_view text, TakenSlugs& taken) {
+  std::string base = slugify_text(text);
+  if (taken.slugs.insert(base).second) return base;
+  auto next = taken.next_suffix.try_emplace(base, 1).first;
+  std::string candidate;
+  for (std::uint64_t& n = next->second;; ++n) {
     candidate = base + "-" + std::to_string(n);
+    if (taken.slugs.insert(candidate).second) {
+      ++n;
+      return candidate;
+    }
   }
-  taken.insert(candidate);
-  return candidate;
 }
 
 NoteFacts assemble_note(std::string_view source, const LineIndex& index,
@@ -41,7 +45,8 @@ NoteFacts assemble_note(std::string_view source, const LineIndex& index,
   NoteFacts out;
 
   const std::vector<std::uint64_t> ends = section_end_lines(facts.headings, index.line_count());
-  std::unordered_set<std::string> taken;
+  TakenSlugs taken;
+  taken.slugs.reserve(facts.headings.size());
   out.headings.reserve(facts.headings.size());
   for (std::size_t i = 0; i < facts.headings.size(); ++i) {
     HeadingCandidate& h = facts.headings[i];

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "parser/markdown_walk.hpp"
 #include "parser/math_mask.hpp"
 #include "parser/parser.hpp"
+#include "platform/seeded_hash.hpp"
 
 namespace quenbrix::parser {
 
@@ -24,9 +26,19 @@ namespace quenbrix::parser {
 std::vector<std::uint64_t> section_end_lines(const std::vector<HeadingCandidate>& headings,
                                              std::uint64_t line_count);
 
-// The slug of `text`, made unique against `taken` by "-1", "-2", ... and
-// added to it.
-std::string unique_heading_slug(std::string_view text, std::unordered_set<std::string>& taken);
+// The slugs given to a note's headings so far and, per base slug, the next
+// "-N" suffix worth trying: slugs are never given back, so every smaller
+// suffix of that base is taken already. Heading texts come from the note:
+// both are seeded maps.
+struct TakenSlugs {
+  std::unordered_set<std::string, platform::SeededHash, std::equal_to<>> slugs;
+  std::unordered_map<std::string, std::uint64_t, platform::SeededHash, std::equal_to<>> next_suffix;
+};
+
+// The slug of `text`, made unique against `taken` by the first free suffix
+// of "-1", "-2", ..., and added to it. Each taken slug is probed at most
+// once per base, so a note's slugs cost linear time.
+std::string unique_heading_slug(std::string_view text, TakenSlugs& taken);
 
 // The facts of a note from its line index, front matter, masked text and the
 // walk that supplied the heading and link candidates.

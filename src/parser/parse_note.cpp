@@ -5,7 +5,6 @@
 #include "parser/math_mask.hpp"
 #include "parser/note_assembly.hpp"
 #include "parser/parser.hpp"
-#include "parser/text_scan.hpp"
 
 namespace quenbrix::parser {
 
@@ -32,20 +31,16 @@ struct Walker {
 NoteFacts parse_note_walked(std::string_view source, const Walker& markdown_walk) {
   const LineIndex index = build_line_index(source);
   std::optional<FrontMatter> front = find_front_matter(source, index);
-  // Display math can hide headings and links: with "$$" anywhere, the facts
-  // come from a second walk over the source with display math blanked.
-  const bool dollars = find_in(source, "$$", 0) != kNotFound;
-  MarkdownScan first = markdown_walk(source, source, index, true, !dollars);
+  // Display math can hide headings and links: when the note holds display
+  // math, the facts come from a second walk over the source with it blanked.
+  // Without any, that walk would see the source itself and yield the first
+  // walk's facts.
+  MarkdownScan first = markdown_walk(source, source, index, true, true);
   const MaskedSource masked = mask_math(source, range_of(front), std::move(first.ranges));
-  if (!dollars) return assemble_note(source, index, std::move(front), masked, std::move(first));
+  if (masked.display_math.empty()) return assemble_note(source, index, std::move(front), masked, std::move(first));
 
-  MarkdownScan second;
-  if (masked.display_math.empty()) {
-    second = markdown_walk(source, source, index, false, true);
-  } else {
-    const std::string blanked = mask_ranges(source, masked.display_math);
-    second = markdown_walk(blanked, source, index, false, true);
-  }
+  const std::string blanked = mask_ranges(source, masked.display_math);
+  MarkdownScan second = markdown_walk(blanked, source, index, false, true);
   return assemble_note(source, index, std::move(front), masked, std::move(second));
 }
 

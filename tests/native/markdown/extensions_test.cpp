@@ -10,11 +10,7 @@
 namespace quenbrix::markdown {
 namespace {
 
-struct Case {
-  const char* name;
-  const char* markdown;
-  const char* html;
-};
+using Case = testing::RenderCase;
 
 class Extensions : public ::testing::TestWithParam<Case> {};
 
@@ -75,8 +71,7 @@ const Case kCases[] = {
     {"MetadataClosingTab", "---\na\n---\t", "<hr />\n<h2>a</h2>\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Notes, Extensions, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Notes, Extensions, ::testing::ValuesIn(kCases), testing::RenderCaseName());
 
 TEST(Extensions, OffInPlainCommonMark) {
   EXPECT_EQ(testing::render_html("~~a~~", Options::commonmark()), "<p>~~a~~</p>\n");

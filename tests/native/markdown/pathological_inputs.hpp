@@ -22,6 +22,14 @@ inline std::string repeat(const std::string& s, std::size_t n) {
   return out;
 }
 
+// Lines each indented `step` columns more than the one before, until the
+// text holds about `n` bytes: every line opens one more nested block.
+inline std::string nested_by_indent(std::size_t n, const std::string& line, std::size_t step) {
+  std::string s;
+  for (std::size_t i = 0; s.size() < n; ++i) s += std::string(i * step, ' ') + line;
+  return s;
+}
+
 inline const std::vector<Pathological>& pathological_inputs() {
   static const std::vector<Pathological> all = {
       {"nested strong emphasis", [](std::size_t n) { return repeat("*a **a ", n) + "b" + repeat(" a** a*", n); }},
@@ -55,10 +63,37 @@ inline const std::vector<Pathological>& pathological_inputs() {
       {"block quote lines", [](std::size_t n) { return repeat(repeat(">", 50) + " a\n", n / 25); }},
       {"nested list markers", [](std::size_t n) { return repeat("- ", n) + "a\n"; }},
       {"list lines", [](std::size_t n) { return repeat("- a\n  - b\n    - c\n", n / 4); }},
+      {"blank lines in nested list items", [](std::size_t n) { return repeat("- ", n) + "x" + repeat("\n", n); }},
+      {"blank lines in nested ordered items", [](std::size_t n) { return repeat("1. ", n) + "x" + repeat("\n", n); }},
+      {"blank lines after a quote in nested items",
+       [](std::size_t n) { return repeat("- ", n) + "> x" + repeat("\n", n); }},
+      {"blank lines in code in nested items",
+       [](std::size_t n) { return repeat("- ", n) + "```" + repeat("\n", n); }},
+      {"lists nested by indentation", [](std::size_t n) { return nested_by_indent(n, "- x\n", 2); }},
+      {"ordered lists nested by indentation", [](std::size_t n) { return nested_by_indent(n, "1. x\n", 3); }},
+      {"lists nested by tabs", [](std::size_t n) {
+         // Each tab is four columns: items two columns deep, so the tabs of
+         // every line are partly consumed level after level.
+         std::string s;
+         for (std::size_t i = 0; s.size() < n; ++i) s += repeat("\t", i / 2) + (i % 2 ? "  - x\n" : "- x\n");
+         return s;
+       }},
+      {"deeply nested star lists", [](std::size_t n) { return nested_by_indent(n, "* a\n", 2); }},
       {"many reference definitions", [](std::size_t n) {
          std::string s;
          for (std::size_t i = 0; i < n / 4; ++i) s += "[r" + std::to_string(i) + "]: /u" + std::to_string(i) + "\n";
          for (std::size_t i = 0; i < n / 4; ++i) s += "[r" + std::to_string(i) + "] ";
+         return s;
+       }},
+      {"colliding reference labels", [](std::size_t n) {
+         // Labels that differ only in case, inner white space or the digits
+         // at their end, defined and then used.
+         std::string s;
+         for (std::size_t i = 0; s.size() < n; ++i) {
+           s += "[Label  " + std::string(i % 2 ? "a" : "A") + std::to_string(i) + "]: /u\n";
+         }
+         std::size_t defs = s.size();
+         for (std::size_t i = 0; s.size() < 2 * defs; ++i) s += "[label " + std::string(i % 2 ? "A" : "a") + std::to_string(i) + "] ";
          return s;
        }},
       {"many footnotes", [](std::size_t n) {

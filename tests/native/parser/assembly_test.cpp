@@ -1,6 +1,7 @@
 // Section ends, unique slugs and note assembly from hand-made walk results.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <unordered_set>
 
@@ -40,7 +41,7 @@ struct SlugCase {
 class UniqueSlugs : public ::testing::TestWithParam<SlugCase> {};
 
 TEST_P(UniqueSlugs, NumberedAgainstSlugsGivenSoFar) {
-  std::unordered_set<std::string> taken;
+  qp::TakenSlugs taken;
   Strings slugs;
   for (const auto& t : GetParam().texts) slugs.push_back(qp::unique_heading_slug(t, taken));
   EXPECT_EQ(slugs, GetParam().slugs);
@@ -50,8 +51,32 @@ INSTANTIATE_TEST_SUITE_P(Table, UniqueSlugs,
                          ::testing::Values(SlugCase{{"A", "A", "A"}, {"a", "a-1", "a-2"}},
                                            SlugCase{{"A", "A-1", "A"}, {"a", "a-1", "a-2"}},
                                            SlugCase{{"A", "A", "A-1"}, {"a", "a-1", "a-1-1"}},
+                                           SlugCase{{"a", "a", "a-1", "a"}, {"a", "a-1", "a-1-1", "a-2"}},
+                                           SlugCase{{"a-1", "a", "a", "a"}, {"a-1", "a", "a-2", "a-3"}},
+                                           SlugCase{{"a", "a-2", "a", "a", "a"}, {"a", "a-2", "a-1", "a-3", "a-4"}},
+                                           SlugCase{{"a-1", "a-1", "a", "a", "a-1"},
+                                                    {"a-1", "a-1-1", "a", "a-2", "a-1-2"}},
                                            SlugCase{{"!", "?"}, {"", "-1"}},
                                            SlugCase{{"Hello World"}, {"hello-world"}}));
+
+// The remembered next suffix gives exactly the slugs of counting from 1 for
+// every heading, over random runs of bases that collide with each other's
+// numbered forms.
+TEST(UniqueSlugs, SameAsCountingFromOneEachTime) {
+  const Strings pool = {"a", "a-1", "a-2", "a-1-1", "a-3", "b", "a-10", "b-1", "a-1-2"};
+  std::mt19937 rng(5);
+  for (int run = 0; run < 200; ++run) {
+    qp::TakenSlugs taken;
+    std::unordered_set<std::string> naive;
+    for (int i = 0; i < 40; ++i) {
+      const std::string& text = pool[rng() % pool.size()];
+      std::string expected = text;
+      for (std::uint64_t n = 1; naive.count(expected) != 0; ++n) expected = text + "-" + std::to_string(n);
+      naive.insert(expected);
+      ASSERT_EQ(qp::unique_heading_slug(text, taken), expected) << "run " << run << ", heading " << i;
+    }
+  }
+}
 
 struct AtxCase {
   std::string source;

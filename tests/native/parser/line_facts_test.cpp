@@ -1,10 +1,12 @@
 // Tags, block ids and footnotes found over a masked text.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "parser/line_facts.hpp"
 #include "parser/line_index.hpp"
+#include "parser/patterns.hpp"
 
 namespace qp = quenbrix::parser;
 using Labels = std::vector<std::string>;
@@ -42,6 +44,26 @@ INSTANTIATE_TEST_SUITE_P(
                       TagCase{"#_x\n\n#y", {{"_x", 1}, {"y", 6}}},
                       // U+00A0 is not ASCII white space.
                       TagCase{"a\xC2\xA0#b", {}}));
+
+// Tags are searched only where a "#" is; the labels must be those of
+// iterating the pattern over the whole text, on random texts of the bytes
+// that matter around tags.
+TEST(Tags, SameAsSearchingTheWholeText) {
+  const std::string alphabet[] = {"#", "#", " ", "\n", "\t", "\r", "a", "_", "1", "/", "-", "\xC3\xA9", "x"};
+  std::mt19937 rng(3);
+  for (int run = 0; run < 20000; ++run) {
+    std::string text;
+    for (int i = int(rng() % 24); i > 0; --i) text += alphabet[rng() % std::size(alphabet)];
+    Labels expected;
+    re2::StringPiece groups[2];
+    for (std::size_t pos = 0; pos <= text.size();) {
+      if (!qp::TAG_RE().Match(text, pos, text.size(), re2::RE2::UNANCHORED, groups, 2)) break;
+      expected.emplace_back(groups[1].data(), groups[1].size());
+      pos = static_cast<std::size_t>(groups[0].data() + groups[0].size() - text.data());
+    }
+    ASSERT_EQ(qp::tag_labels(text), expected) << text;
+  }
+}
 
 TEST(Tags, PositionsAreTakenAgainstTheSource) {
   // The masked text has spaces where the source has a two-byte character.

@@ -1,11 +1,11 @@
-#include "workspace/seeded_hash.hpp"
+#include "platform/seeded_hash.hpp"
 
 #include <atomic>
 #include <chrono>
 
 #include "platform/random.hpp"
 
-namespace quenbrix::workspace {
+namespace quenbrix::platform {
 namespace {
 
 HashKeys process_keys() {
@@ -28,4 +28,4 @@ HashKeys fresh_hash_keys() {
     return HashKeys{base.k0 + counter.fetch_add(1, std::memory_order_relaxed), base.k1};
 }
 
-}  // namespace quenbrix::workspace
+}  // namespace quenbrix::platform
