@@ -1,4 +1,8 @@
 // A CommonMark 0.31.2 pull parser that reports the byte range of every event.
+// Its block and inline rules follow pulldown-cmark 0.13 wherever that parser
+// departs from CommonMark (white space, footnote definitions, metadata
+// blocks, tables, HTML blocks, emphasis flanking): the note facts read from
+// its events must match those of notes parsed before.
 //
 //   markdown::Parser parser(text, markdown::Options::notes());
 //   markdown::Event ev;
