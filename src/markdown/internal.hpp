@@ -25,12 +25,15 @@ inline constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 // One line's share of a leaf block: the bytes [start, end) of the input
 // (without the line ending), `line_end` just after the line ending, and
 // `pad` spaces that stand for the unused columns of a partly consumed tab.
+// Packed into 24 bytes (a long paragraph holds one per line): no input
+// comes near 2^56 bytes, and `pad` is at most 4.
 struct Segment {
   std::size_t start;
   std::size_t end;
-  std::size_t line_end;
-  std::uint32_t pad;
+  std::size_t line_end : 56;
+  std::size_t pad : 8;
 };
+static_assert(sizeof(Segment) == 24);
 
 enum class Kind : std::uint8_t {
   Document,
