@@ -735,7 +735,6 @@ class BlockParser {
     Block& ib = blk(item);
     ib.ordered = ordered;
     ib.marker = marker;
-    ib.start_number = start_number;
     ib.marker_offset = std::uint32_t(marker_offset);
     ib.padding = std::uint32_t(padding);
     ib.task = task;
@@ -801,9 +800,10 @@ class BlockParser {
     column_ = 0;
     close_unmatched_blocks();
     std::uint32_t b = add_child(Kind::FootnoteDefinition, at);
-    blk(b).label = label;
+    blk(b).extra = std::uint32_t(doc_.extras.size());
+    doc_.extras.push_back(BlockExtra{label});
     std::string key;
-    if (normalize_label(label, key)) doc_.footnotes.insert(std::move(key));
+    if (normalize_label(label, key)) doc_.footnotes.insert(key);
     return 1;
   }
 
@@ -985,8 +985,8 @@ class BlockParser {
     close_unmatched_blocks();
     Block& t = blk(container);
     t.kind = Kind::Table;
-    t.align_begin = std::uint32_t(doc_.aligns.size());
-    t.align_count = std::uint32_t(aligns_.size());
+    t.extra = std::uint32_t(doc_.extras.size());
+    doc_.extras.push_back(BlockExtra{{}, std::uint32_t(doc_.aligns.size()), std::uint32_t(aligns_.size())});
     doc_.aligns.insert(doc_.aligns.end(), aligns_.begin(), aligns_.end());
     advance_offset(le_ - offset_, false);
     line_used_ = true;  // the delimiter row is no table row
@@ -1023,7 +1023,8 @@ class BlockParser {
       b.info_seen = true;
       while (s < e && is_space_or_tab(src_[s])) ++s;
       while (e > s && is_space_or_tab(src_[e - 1])) --e;
-      b.info = unescape(src_.substr(s, e - s), doc_.arena);
+      b.extra = std::uint32_t(doc_.extras.size());
+      doc_.extras.push_back(BlockExtra{unescape(src_.substr(s, e - s), doc_.arena)});
       return;
     }
     if (b.kind == Kind::Paragraph || b.kind == Kind::Table) {

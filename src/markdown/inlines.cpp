@@ -161,6 +161,7 @@ class InlineParser {
       buf_ = src.substr(segs_[0].start, segs_[nsegs_ - 1].end - segs_[0].start);
     } else {
       scratch_.clear();
+      scratch_.reserve(len);
       for (std::size_t i = 0; i < nsegs_; ++i) {
         if (i) scratch_.push_back('\n');
         scratch_.append(src.substr(segs_[i].start, segs_[i].end - segs_[i].start));

@@ -13,12 +13,10 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "markdown/markdown.hpp"
-#include "platform/seeded_hash.hpp"
+#include "platform/text_map.hpp"
 
 namespace quenbrix::markdown::detail {
 
@@ -27,12 +25,15 @@ inline constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 // One line's share of a leaf block: the bytes [start, end) of the input
 // (without the line ending), `line_end` just after the line ending, and
 // `pad` spaces that stand for the unused columns of a partly consumed tab.
+// Packed into 24 bytes (a long paragraph holds one per line): no input
+// comes near 2^56 bytes, and `pad` is at most 4.
 struct Segment {
   std::size_t start;
   std::size_t end;
-  std::size_t line_end;
-  std::uint32_t pad;
+  std::size_t line_end : 56;
+  std::size_t pad : 8;
 };
+static_assert(sizeof(Segment) == 24);
 
 enum class Kind : std::uint8_t {
   Document,
@@ -55,7 +56,10 @@ inline bool is_container(Kind k) {
          k == Kind::FootnoteDefinition;
 }
 
-// Packed: a large note holds hundreds of thousands of blocks.
+// Packed into 64 bytes: a large note holds hundreds of thousands of
+// blocks. Fields that only one or two kinds use share storage, and what the
+// rare kinds (code blocks, footnote definitions, tables) need beyond that
+// lives in Document::extras.
 struct Block {
   Kind kind = Kind::Document;
   char marker = 0;      // list bullet or ordered delimiter; fence character
@@ -77,22 +81,27 @@ struct Block {
   std::uint8_t fence_offset = 0;   // at most 3
   std::uint8_t marker_offset = 0;  // at most 3
   std::uint8_t padding = 0;        // marker width and spaces: at most 15
-  std::uint32_t fence_len = 0;
-  std::uint32_t start_number = 1;  // at most nine digits
   std::uint32_t parent = kNone, first_child = kNone, last_child = kNone, next = kNone, prev = kNone;
-  // With `task`: the bytes between the start and the task marker (the marker
-  // follows an item's start and precedes a paragraph's).
-  std::uint32_t task_gap = 0;
-  std::size_t start = 0, end = 0;
   std::uint32_t seg_begin = 0, seg_end = 0;  // leaf lines in Document::segs
-  std::uint32_t align_begin = 0, align_count = 0;  // Table
-  // A block has at most one of these.
   union {
-    std::string_view info;   // CodeBlock
-    std::string_view label;  // FootnoteDefinition
+    std::uint32_t start_number = 1;  // List: at most nine digits
+    std::uint32_t fence_len;         // CodeBlock
+    // Item or Paragraph with `task`: the bytes between the start and the
+    // task marker (the marker follows an item's start and precedes a
+    // paragraph's).
+    std::uint32_t task_gap;
   };
+  std::uint32_t extra = kNone;  // CodeBlock, FootnoteDefinition, Table: in Document::extras
+  std::size_t start = 0, end = 0;
+};
+static_assert(sizeof(Block) <= 64);
 
-  Block() : info() {}
+// What a code block (its info string), a footnote definition (its label)
+// or a table (its column alignments in Document::aligns) holds besides its
+// Block.
+struct BlockExtra {
+  std::string_view text;
+  std::uint32_t align_begin = 0, align_count = 0;
 };
 
 // Storage for decoded strings; views into it stay valid for its lifetime.
@@ -147,10 +156,12 @@ struct Document {
   ChunkedArray<Block> blocks;
   std::vector<Segment> segs;
   std::vector<Alignment> aligns;
+  std::vector<BlockExtra> extras;
   // Labels come from the note: the maps are seeded per document so that
-  // crafted labels cannot pile into one bucket.
-  std::unordered_map<std::string, LinkDef, platform::SeededHash, std::equal_to<>> refs;
-  std::unordered_set<std::string, platform::SeededHash, std::equal_to<>> footnotes;
+  // crafted labels cannot pile into one bucket, and flat so that a note of
+  // hundreds of thousands of labels stays cache-friendly.
+  platform::TextMap<LinkDef> refs;
+  platform::TextSet footnotes;
   Arena arena;
 };
 

@@ -146,7 +146,7 @@ std::size_t parse_link_def(std::string_view s, Document& doc) {
       std::string_view t = unescape(title, doc.arena);
       def.title = t.data() == title.data() ? doc.arena.store(t) : t;
     }
-    doc.refs.emplace(std::move(key), def);
+    doc.refs.emplace(key, def);
   }
   return end;
 }

@@ -65,11 +65,11 @@ struct Parser::Impl {
     ev.level = b.level;
     ev.setext = b.setext;
     ev.fenced = b.fenced;
-    if (b.kind == Kind::CodeBlock) ev.info = b.info;
+    if (b.kind == Kind::CodeBlock && b.extra != kNone) ev.info = doc.extras[b.extra].text;
     ev.ordered = b.ordered;
-    ev.start_number = b.start_number;
+    if (b.kind == Kind::List) ev.start_number = b.start_number;
     ev.tight = b.tight;
-    if (b.kind == Kind::FootnoteDefinition) ev.text = b.label;
+    if (b.kind == Kind::FootnoteDefinition) ev.text = doc.extras[b.extra].text;
     return ev;
   }
 
@@ -135,7 +135,8 @@ struct Parser::Impl {
     const Block& b = doc.blocks[idx];
     cells.clear();
     detail::split_table_row(doc.src, row.start, row.end, cells);
-    for (std::uint32_t c = 0; c < b.align_count; ++c) {
+    const detail::BlockExtra& x = doc.extras[b.extra];
+    for (std::uint32_t c = 0; c < x.align_count; ++c) {
       std::size_t cs = row.end, ce = row.end;
       if (c < cells.size()) {
         cs = cells[c].first;
@@ -146,7 +147,7 @@ struct Parser::Impl {
       ev.tag = Tag::TableCell;
       ev.start = cs;
       ev.end = ce;
-      ev.alignment = doc.aligns[b.align_begin + c];
+      ev.alignment = doc.aligns[x.align_begin + c];
       ev.header = header;
       buf.push_back(ev);
       if (ce > cs) {

@@ -28,7 +28,7 @@ std::vector<std::uint64_t> section_end_lines(const std::vector<HeadingCandidate>
 std::string unique_heading_slug(std::string_view text, TakenSlugs& taken) {
   std::string base = slugify_text(text);
   if (taken.slugs.insert(base).second) return base;
-  auto next = taken.next_suffix.try_emplace(base, 1).first;
+  auto next = taken.next_suffix.emplace(base, 1).first;
   std::string candidate;
   for (std::uint64_t& n = next->second;; ++n) {
     candidate = base + "-" + std::to_string(n);

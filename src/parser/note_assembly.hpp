@@ -7,8 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "parser/front_matter.hpp"
@@ -16,7 +14,7 @@
 #include "parser/markdown_walk.hpp"
 #include "parser/math_mask.hpp"
 #include "parser/parser.hpp"
-#include "platform/seeded_hash.hpp"
+#include "platform/text_map.hpp"
 
 namespace quenbrix::parser {
 
@@ -29,10 +27,10 @@ std::vector<std::uint64_t> section_end_lines(const std::vector<HeadingCandidate>
 // The slugs given to a note's headings so far and, per base slug, the next
 // "-N" suffix worth trying: slugs are never given back, so every smaller
 // suffix of that base is taken already. Heading texts come from the note:
-// both are seeded maps.
+// both are seeded, flat maps.
 struct TakenSlugs {
-  std::unordered_set<std::string, platform::SeededHash, std::equal_to<>> slugs;
-  std::unordered_map<std::string, std::uint64_t, platform::SeededHash, std::equal_to<>> next_suffix;
+  platform::TextSet slugs;
+  platform::TextMap<std::uint64_t> next_suffix;
 };
 
 // The slug of `text`, made unique against `taken` by the first free suffix

@@ -1,9 +1,9 @@
-#include "workspace/text_map.hpp"
+#include "platform/text_map.hpp"
 
 #include <cstring>
 #include <new>
 
-namespace quenbrix::workspace::text_map_detail {
+namespace quenbrix::platform::text_map_detail {
 
 // A block's bytes follow its header in the same allocation.
 struct KeyArena::Block {
@@ -59,4 +59,4 @@ std::size_t bucket_count_for(std::size_t entries) noexcept {
     return count;
 }
 
-}  // namespace quenbrix::workspace::text_map_detail
+}  // namespace quenbrix::platform::text_map_detail
