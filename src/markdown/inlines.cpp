@@ -602,6 +602,19 @@ class InlineParser {
     return std::string_view::npos;
   }
 
+  // Whether the label "[" at q, "]" at r, is a footnote label: a caret, then
+  // something other than white space, all on one line.
+  bool footnote_label(std::size_t q, std::size_t r) const {
+    if (!doc_.options.footnotes || r < q + 3 || buf_[q + 1] != '^') return false;
+    bool blank = true;
+    for (std::size_t i = q + 2; i < r; ++i) {
+      const char c = buf_[i];
+      if (c == '\n' || c == '\r') return false;
+      if (!is_blank_byte(c)) blank = false;
+    }
+    return !blank;
+  }
+
   std::string_view decoded(std::size_t bs, std::size_t be) { return unescape(text_of(bs, be), doc_.arena); }
 
   std::size_t close_bracket(std::size_t p) {
@@ -662,26 +675,28 @@ class InlineParser {
       }
     }
     if (!matched) {
-      std::size_t label_s = op.after, label_e = p;
       end = p + 1;
       LinkType type = LinkType::Shortcut;
-      // A following "[^...]" is a footnote reference of its own, not the
-      // label of this link.
-      if (q < n_ && s[q] == '[' &&
-          !(doc_.options.footnotes && q + 2 < n_ && s[q + 1] == '^' && s[q + 2] != ']')) {
-        std::size_t r = scan_label(s, q);
-        if (r != std::string_view::npos) {
-          if (r > q + 1) {
-            label_s = q + 1;
-            label_e = r;
-            type = LinkType::Reference;
-          } else {
-            type = LinkType::Collapsed;
-          }
+      bool keyed = false;
+      // The following label may also open with an escaped "[": "]\[b]"
+      // reads as "][b]".
+      const std::size_t lq = q + 1 < n_ && s[q] == '\\' && s[q + 1] == '[' ? q + 1 : q;
+      const std::size_t r = lq < n_ && s[lq] == '[' ? scan_label(s, lq) : std::string_view::npos;
+      // A following "[^...]" on one line is a footnote reference of its
+      // own, not the label of this link.
+      if (r != std::string_view::npos && !footnote_label(lq, r)) {
+        if (r == lq + 1) {
+          type = LinkType::Collapsed;
+          end = r + 1;
+        } else if (normalize_label(std::string_view(buf_).substr(lq + 1, r - lq - 1), key_)) {
+          // A blank label is no label: the brackets before it stay a
+          // shortcut.
+          keyed = true;
+          type = LinkType::Reference;
           end = r + 1;
         }
       }
-      if (normalize_label(std::string_view(buf_).substr(label_s, label_e - label_s), key_)) {
+      if (keyed || normalize_label(std::string_view(buf_).substr(op.after, p - op.after), key_)) {
         auto it = doc_.refs.find(key_);
         if (it != doc_.refs.end()) {
           matched = true;

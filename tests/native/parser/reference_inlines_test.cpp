@@ -95,7 +95,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Footnote references: no bracket before one opens a link.
         InlineCase{"FootnoteClosesEarlierBrackets", "[a [^x] b](c)\n\n[^x]: y", {}, {}},
         InlineCase{"FootnoteAfterBang", "[a ![^x] b](c)\n\n[^x]: y", {}, {}},
-        InlineCase{"FootnoteBeforeEmptyBrackets", "[a [^x][] b](c)\n\n[^x]: y", {}, {}}),
+        InlineCase{"FootnoteBeforeEmptyBrackets", "[a [^x][] b](c)\n\n[^x]: y", {}, {}},
+        InlineCase{"FootnoteBeforeBlankLabel", "[^1]:[[^1][\n]]()", {}, {}},
+        // Labels after "]": an escaped "[" still opens one, a blank one is
+        // no label.
+        InlineCase{"EscapedBracketOpensUndefinedLabel", "[^1]:[[^1]\\[_]()", {{"", "[^1][_"}}, {}},
+        InlineCase{"EscapedBracketAfterDefinedLabel", "[y]:`\n[[y]\\[*]()", {{"", "[y][*"}}, {}},
+        InlineCase{"EscapedBracketOpensDefinedLabel", "[[a]\\[b]](c)\n\n[b]: /u", {}, {}},
+        InlineCase{"BlankLabelLeavesShortcut", "[[a][ ]](c)\n\n[a]: /u", {}, {}},
+        InlineCase{"FootnoteLabelOverLineIsLinkLabel", "[^1]:[[^1][^\n]]()", {{"", "[^1][^ ]"}}, {}}),
     [](const ::testing::TestParamInfo<InlineCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
