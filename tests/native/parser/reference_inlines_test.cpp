@@ -67,6 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         InlineCase{"CodeLineOfBlanksBeforeCloser", "1. [`\n  `a](b)", {{"b", " a"}}, {}},
         InlineCase{"CodeDropsTabTakenByList", "1. [`a\n\tb`](c)", {{"c", "a b"}}, {}},
         InlineCase{"CodeInTableCellUnescapesPipe", "| [`a\\|b`](c) |\n|---|", {{"c", "a|b"}}, {}},
+        InlineCase{"DoubleBackslashPipeInTableCell", "[\\\\|]()||\n-|-", {{"", "|"}}, {}},
+        InlineCase{"DoubleBackslashPipeInTableBody", "|||\n-|-\n[a\\\\|[]]()", {{"", "a|[]"}}, {}},
         // Destinations, titles and reference definitions.
         InlineCase{"TitleRightAfterAngleDestination", "[a](<b>\"t\")", {{"b", "a"}}, {}},
         InlineCase{"VerticalTabBeforeDefinitionDestination", "[x]:\v[]()", {}, {}},
