@@ -469,7 +469,7 @@ class InlineParser {
         const std::size_t from_src = after_containers(segs_[k].line_end, map(ce));
         if (from_src < next.start) {
           std::string_view indent = doc_.src.substr(from_src, next.start - from_src);
-          if (indent.find_first_not_of(" \t") == std::string_view::npos) code_buf_.append(indent);
+          if (indent.find_first_not_of(" \t\v\f") == std::string_view::npos) code_buf_.append(indent);
         } else if (from_src > next.start) {
           // A tab the line's container took part of is gone entirely.
           from += std::min(from_src - next.start, std::min(next.end - next.start, ce - from));

@@ -65,6 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         InlineCase{"CodeKeepsContinuationIndent", "[`a\n   b`](x)", {{"x", "a    b"}}, {}},
         InlineCase{"CodeSkipsListIndentOnly", "- [`a\n     b`](x)", {{"x", "a    b"}}, {}},
         InlineCase{"CodeLineOfBlanksBeforeCloser", "1. [`\n  `a](b)", {{"b", " a"}}, {}},
+        InlineCase{"CodeKeepsLineOfFormFeed", "[`\n\f\r`]()", {{"", "\f"}}, {}},
+        InlineCase{"CodeKeepsLineOfVerticalTabs", "[`a\n\v\f\rb`]()", {{"", "a \v\f b"}}, {}},
         InlineCase{"CodeDropsTabTakenByList", "1. [`a\n\tb`](c)", {{"c", "a b"}}, {}},
         InlineCase{"CodeInTableCellUnescapesPipe", "| [`a\\|b`](c) |\n|---|", {{"c", "a|b"}}, {}},
         InlineCase{"DoubleBackslashPipeInTableCell", "[\\\\|]()||\n-|-", {{"", "|"}}, {}},
