@@ -317,8 +317,7 @@ class InlineParser {
             continue;
           }
           add_text(text_start, p);
-          code_span(p, m, close);
-          p = close + m;
+          p = std::min(code_span(p, m, close), n_);
           text_start = p;
           continue;
         }
@@ -415,20 +414,28 @@ class InlineParser {
     return std::string_view::npos;
   }
 
-  void code_span(std::size_t p, std::size_t m, std::size_t close) {
+  // Adds the code span opened by the m backticks at p and closed at
+  // `close`; returns the position after it.
+  std::size_t code_span(std::size_t p, std::size_t m, std::size_t close) {
     std::size_t cs = p + m, ce = close;
+    std::size_t be = close + m;
+    // A span that ends the line of an ATX heading also covers the blanks
+    // after it, up to the line's trailing spaces.
+    if (keep_trailing_controls_ && be < buf_.size()) {
+      const std::string_view rest = doc_.src.substr(map(be), segs_[0].line_end - map(be));
+      if (rest.find_first_not_of(" \t\v\f\r\n") == std::string_view::npos) be = buf_.size();
+    }
     std::string_view raw = std::string_view(buf_).substr(cs, ce - cs);
     if (in_table_ && raw.find("\\|") != std::string_view::npos) {
-      append(EventKind::Code, p, close + m, table_code(raw));
-      return;
-    }
-    if (raw.find('\n') == std::string_view::npos) {
+      append(EventKind::Code, p, be, table_code(raw));
+    } else if (raw.find('\n') == std::string_view::npos) {
       const std::string_view text = strip_code_space(raw);
       cs += std::size_t(text.data() - raw.data());
-      append(EventKind::Code, p, close + m, src_view(cs, cs + text.size()));
-      return;
+      append(EventKind::Code, p, be, src_view(cs, cs + text.size()));
+    } else {
+      append(EventKind::Code, p, be, multiline_code(cs, ce));
     }
-    append(EventKind::Code, p, close + m, multiline_code(cs, ce));
+    return be;
   }
 
   // One space comes off both ends of a code span's content when both ends
