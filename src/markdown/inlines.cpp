@@ -710,7 +710,9 @@ class InlineParser {
           end = r + 1;
         }
       }
-      if (keyed || normalize_label(std::string_view(buf_).substr(op.after, p - op.after), key_)) {
+      // A footnote label in the brackets is never looked up as a link label.
+      if (keyed || (!footnote_label(op.after - 1, p) &&
+                    normalize_label(std::string_view(buf_).substr(op.after, p - op.after), key_))) {
         auto it = doc_.refs.find(key_);
         if (it != doc_.refs.end()) {
           matched = true;

@@ -107,8 +107,12 @@ std::size_t parse_link_def(std::string_view s, Document& doc) {
   std::string_view label = s.substr(i + 1, j - i - 1);
   std::string key;
   if (!normalize_label(label, key)) return 0;
-  // "[^label]:" starts a footnote definition; "[^]:" is an ordinary one.
-  if (doc.options.footnotes && label.size() > 1 && label[0] == '^') return 0;
+  // "[^label]:" starts a footnote definition; "[^]:", and a caret before a
+  // blank label or one over a line ending, make an ordinary one.
+  if (doc.options.footnotes && label.size() > 1 && label[0] == '^' &&
+      label.find_first_of("\n\r") == std::string_view::npos &&
+      label.find_first_not_of(" \t\v\f", 1) != std::string_view::npos)
+    return 0;
   ++j;
   if (j >= n || s[j] != ':') return 0;
   ++j;

@@ -77,6 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         InlineCase{"FormFeedAroundDestination", "[a](\v/u\f)", {{"/u", "a"}}, {}},
         InlineCase{"DeleteInBareDestination", "[a](b\x7f" "c)", {{"b\x7f" "c", "a"}}, {}},
         InlineCase{"FootnoteLabelIsNoReferenceLabel", "[[a][^b]](c)\n\n[a]: /u", {}, {}},
+        InlineCase{"CaretOverLineMakesReferenceDefinition", "[^\n]:[]()", {}, {}},
+        InlineCase{"FootnoteFormIsNoReferenceLabel", "[^a\nb]: /u\n\n[[^a b]](c)", {{"c", "[^a b]"}}, {}},
         InlineCase{"CaretAloneIsAReferenceLabel", "[^]: /u\n\n[[^]](c)", {}, {}},
         // ASCII letters do not count toward the length limit of a label.
         InlineCase{"LongAsciiLabel",
