@@ -141,7 +141,8 @@ class InlineRun {
 };
 
 // Link label normalisation (case folding, whitespace collapsed); false when
-// the label is blank or too long.
+// the label is blank, too long, or has a run of white space over two line
+// endings (as over a line of vertical tabs or form feeds).
 bool normalize_label(std::string_view label, std::string& out);
 
 // Decodes backslash escapes and entity references of `s`; returns `s`

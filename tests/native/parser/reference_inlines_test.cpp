@@ -79,6 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         InlineCase{"FootnoteLabelIsNoReferenceLabel", "[[a][^b]](c)\n\n[a]: /u", {}, {}},
         InlineCase{"CaretOverLineMakesReferenceDefinition", "[^\n]:[]()", {}, {}},
         InlineCase{"FootnoteFormIsNoReferenceLabel", "[^a\nb]: /u\n\n[[^a b]](c)", {{"c", "[^a b]"}}, {}},
+        InlineCase{"LabelOverTwoLineEndingsIsNoLabel", "[[a][a\n\v\nb]](c)\n\n[a]: /u", {}, {}},
+        InlineCase{"DefinitionLabelOverTwoLineEndings", "[a\n\f\nb]: /u\n\n[[a b]](c)", {{"c", "[a b]"}}, {}},
         InlineCase{"CaretAloneIsAReferenceLabel", "[^]: /u\n\n[[^]](c)", {}, {}},
         // ASCII letters do not count toward the length limit of a label.
         InlineCase{"LongAsciiLabel",
