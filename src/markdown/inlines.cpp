@@ -629,7 +629,29 @@ class InlineParser {
     return !blank;
   }
 
-  std::string_view decoded(std::size_t bs, std::size_t be) { return unescape(text_of(bs, be), doc_.arena); }
+  std::string_view decoded(std::size_t bs, std::size_t be) {
+    std::string_view t = text_of(bs, be);
+    if (in_table_ && t.find("\\\\|") != std::string_view::npos) t = table_escapes(t);
+    return unescape(t, doc_.arena);
+  }
+
+  // A link destination or title in a table cell, where the cell has turned
+  // each "\|" into "|" before the escapes are read: "\\|" becomes "\|".
+  std::string_view table_escapes(std::string_view t) {
+    code_buf_.clear();
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      if (t[i] == '\\' && i + 2 < t.size() && t[i + 1] == '\\' && t[i + 2] == '|') {
+        code_buf_ += "\\|";
+        i += 2;
+      } else if (t[i] == '\\' && i + 1 < t.size() && is_ascii_punct(t[i + 1])) {
+        code_buf_.append(t.substr(i, 2));
+        ++i;
+      } else {
+        code_buf_.push_back(t[i]);
+      }
+    }
+    return doc_.arena.store(code_buf_);
+  }
 
   std::size_t close_bracket(std::size_t p) {
     std::string_view s(buf_.data(), n_);
@@ -672,7 +694,7 @@ class InlineParser {
         if ((t > r || pointy) && t < n_ && s[t] != ')') {
           std::string_view raw;
           std::size_t tt = t;
-          if (scan_link_title(s, tt, raw)) {
+          if (scan_link_title(s, tt, raw, in_table_)) {
             has_title = true;
             title_s = std::size_t(raw.data() - s.data());
             title_e = title_s + raw.size();

@@ -178,9 +178,10 @@ bool html_block_end(std::string_view line, int type, std::string_view opener);
 std::size_t parse_link_def(std::string_view s, Document& doc);
 
 // Link destination and title scanners shared by definitions and inline
-// links. They return false when nothing valid is there.
+// links. They return false when nothing valid is there. In a table cell
+// (`in_table`) "\\|" in a title escapes the punctuation after it as well.
 bool scan_link_dest(std::string_view s, std::size_t& pos, std::string_view& raw);
-bool scan_link_title(std::string_view s, std::size_t& pos, std::string_view& raw);
+bool scan_link_title(std::string_view s, std::size_t& pos, std::string_view& raw, bool in_table = false);
 
 void encode_utf8(std::uint32_t cp, std::string& out);
 std::size_t encode_utf8(std::uint32_t cp, char* out);

@@ -52,7 +52,7 @@ bool scan_link_dest(std::string_view s, std::size_t& pos, std::string_view& raw)
   return true;
 }
 
-bool scan_link_title(std::string_view s, std::size_t& pos, std::string_view& raw) {
+bool scan_link_title(std::string_view s, std::size_t& pos, std::string_view& raw, bool in_table) {
   std::size_t n = s.size();
   if (pos >= n) return false;
   char open = s[pos];
@@ -63,6 +63,12 @@ bool scan_link_title(std::string_view s, std::size_t& pos, std::string_view& raw
   else return false;
   for (std::size_t i = pos + 1; i < n;) {
     char c = s[i];
+    if (in_table && c == '\\' && i + 2 < n && s[i + 1] == '\\' && s[i + 2] == '|') {
+      i += 2;
+      if (i + 1 < n && is_ascii_punct(s[i + 1])) ++i;
+      ++i;
+      continue;
+    }
     if (c == '\\' && i + 1 < n && is_ascii_punct(s[i + 1])) {
       i += 2;
       continue;

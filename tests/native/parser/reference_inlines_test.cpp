@@ -70,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         InlineCase{"CodeDropsTabTakenByList", "1. [`a\n\tb`](c)", {{"c", "a b"}}, {}},
         InlineCase{"CodeInTableCellUnescapesPipe", "| [`a\\|b`](c) |\n|---|", {{"c", "a|b"}}, {}},
         InlineCase{"DoubleBackslashPipeInTableCell", "[\\\\|]()||\n-|-", {{"", "|"}}, {}},
+        InlineCase{"DoubleBackslashPipeInTableDestination", "[](\\\\|)||\n-|-", {{"|", none}}, {}},
+        InlineCase{"DoubleBackslashPipeEscapesTitleEnd", "[](a\\|b \"t\\\\|\")||\n-|-", {}, {}},
         InlineCase{"DoubleBackslashPipeInTableBody", "|||\n-|-\n[a\\\\|[]]()", {{"", "a|[]"}}, {}},
         // Destinations, titles and reference definitions.
         InlineCase{"TitleRightAfterAngleDestination", "[a](<b>\"t\")", {{"b", "a"}}, {}},
