@@ -464,9 +464,11 @@ class BlockParser {
         if (!blank_) return 1;
         return indent_ >= 4 && !consume_link_defs(i) ? 1 : 0;
       case Kind::Table:
-        // A row of no cells (a lone pipe) ends the table, and so does a line
-        // that would start another block however far it is indented.
-        if (blank_ || (peek(next_nonspace_) == '|' && blank_rest(next_nonspace_ + 1))) return 0;
+        // A line of blanks, vertical tabs and form feeds among them, or a row
+        // of no cells (a lone pipe) ends the table, and so does a line that
+        // would start another block however far it is indented.
+        if (blank_rest(next_nonspace_) || (peek(next_nonspace_) == '|' && blank_rest(next_nonspace_ + 1)))
+          return 0;
         return indented_ && starts_block_anywhere(next_nonspace_) ? 0 : 1;
       default:
         return 0;

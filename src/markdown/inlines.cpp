@@ -302,6 +302,13 @@ class InlineParser {
             p += 2;
             while (p < n_ && is_space_or_tab(s[p])) ++p;
             text_start = p;
+          } else if (in_table_ && p + 2 < n_ && s[p + 1] == '\\' && s[p + 2] == '|') {
+            // In a table cell "\\|" reads as "|": the cell turns its "\|"
+            // into "|", which leaves an escaped pipe.
+            add_text(text_start, p);
+            append(EventKind::Text, p + 2, p + 3, src_view(p + 2, p + 3));
+            p += 3;
+            text_start = p;
           } else if (p + 1 < n_ && is_ascii_punct(s[p + 1])) {
             add_text(text_start, p);
             append(EventKind::Text, p, p + 2, src_view(p + 1, p + 2));
@@ -320,8 +327,7 @@ class InlineParser {
             continue;
           }
           add_text(text_start, p);
-          code_span(p, m, close);
-          p = close + m;
+          p = std::min(code_span(p, m, close), n_);
           text_start = p;
           continue;
         }
@@ -418,20 +424,28 @@ class InlineParser {
     return std::string_view::npos;
   }
 
-  void code_span(std::size_t p, std::size_t m, std::size_t close) {
+  // Adds the code span opened by the m backticks at p and closed at
+  // `close`; returns the position after it.
+  std::size_t code_span(std::size_t p, std::size_t m, std::size_t close) {
     std::size_t cs = p + m, ce = close;
+    std::size_t be = close + m;
+    // A span that ends the line of an ATX heading also covers the blanks
+    // after it, up to the line's trailing spaces.
+    if (keep_trailing_controls_ && be < buf_.size()) {
+      const std::string_view rest = doc_.src.substr(map(be), segs_[0].line_end - map(be));
+      if (rest.find_first_not_of(" \t\v\f\r\n") == std::string_view::npos) be = buf_.size();
+    }
     std::string_view raw = std::string_view(buf_).substr(cs, ce - cs);
     if (in_table_ && raw.find("\\|") != std::string_view::npos) {
-      append(EventKind::Code, p, close + m, table_code(raw));
-      return;
-    }
-    if (raw.find('\n') == std::string_view::npos) {
+      append(EventKind::Code, p, be, table_code(raw));
+    } else if (raw.find('\n') == std::string_view::npos) {
       const std::string_view text = strip_code_space(raw);
       cs += std::size_t(text.data() - raw.data());
-      append(EventKind::Code, p, close + m, src_view(cs, cs + text.size()));
-      return;
+      append(EventKind::Code, p, be, src_view(cs, cs + text.size()));
+    } else {
+      append(EventKind::Code, p, be, multiline_code(cs, ce));
     }
-    append(EventKind::Code, p, close + m, multiline_code(cs, ce));
+    return be;
   }
 
   // One space comes off both ends of a code span's content when both ends
@@ -472,7 +486,7 @@ class InlineParser {
         const std::size_t from_src = after_containers(segs_[k].line_end, map(ce));
         if (from_src < next.start) {
           std::string_view indent = doc_.src.substr(from_src, next.start - from_src);
-          if (indent.find_first_not_of(" \t") == std::string_view::npos) code_buf_.append(indent);
+          if (indent.find_first_not_of(" \t\v\f") == std::string_view::npos) code_buf_.append(indent);
         } else if (from_src > next.start) {
           // A tab the line's container took part of is gone entirely.
           from += std::min(from_src - next.start, std::min(next.end - next.start, ce - from));
@@ -612,7 +626,42 @@ class InlineParser {
     return std::string_view::npos;
   }
 
-  std::string_view decoded(std::size_t bs, std::size_t be) { return unescape(text_of(bs, be), doc_.arena); }
+  // Whether the label "[" at q, "]" at r, is a footnote label: a caret, then
+  // something other than white space, all on one line.
+  bool footnote_label(std::size_t q, std::size_t r) const {
+    if (!doc_.options.footnotes || r < q + 3 || buf_[q + 1] != '^') return false;
+    bool blank = true;
+    for (std::size_t i = q + 2; i < r; ++i) {
+      const char c = buf_[i];
+      if (c == '\n' || c == '\r') return false;
+      if (!is_blank_byte(c)) blank = false;
+    }
+    return !blank;
+  }
+
+  std::string_view decoded(std::size_t bs, std::size_t be) {
+    std::string_view t = text_of(bs, be);
+    if (in_table_ && t.find("\\\\|") != std::string_view::npos) t = table_escapes(t);
+    return unescape(t, doc_.arena);
+  }
+
+  // A link destination or title in a table cell, where the cell has turned
+  // each "\|" into "|" before the escapes are read: "\\|" becomes "\|".
+  std::string_view table_escapes(std::string_view t) {
+    code_buf_.clear();
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      if (t[i] == '\\' && i + 2 < t.size() && t[i + 1] == '\\' && t[i + 2] == '|') {
+        code_buf_ += "\\|";
+        i += 2;
+      } else if (t[i] == '\\' && i + 1 < t.size() && is_ascii_punct(t[i + 1])) {
+        code_buf_.append(t.substr(i, 2));
+        ++i;
+      } else {
+        code_buf_.push_back(t[i]);
+      }
+    }
+    return doc_.arena.store(code_buf_);
+  }
 
   std::size_t close_bracket(std::size_t p) {
     std::string_view s(buf_.data(), n_);
@@ -655,7 +704,7 @@ class InlineParser {
         if ((t > r || pointy) && t < n_ && s[t] != ')') {
           std::string_view raw;
           std::size_t tt = t;
-          if (scan_link_title(s, tt, raw)) {
+          if (scan_link_title(s, tt, raw, in_table_)) {
             has_title = true;
             title_s = std::size_t(raw.data() - s.data());
             title_e = title_s + raw.size();
@@ -672,26 +721,30 @@ class InlineParser {
       }
     }
     if (!matched) {
-      std::size_t label_s = op.after, label_e = p;
       end = p + 1;
       LinkType type = LinkType::Shortcut;
-      // A following "[^...]" is a footnote reference of its own, not the
-      // label of this link.
-      if (q < n_ && s[q] == '[' &&
-          !(doc_.options.footnotes && q + 2 < n_ && s[q + 1] == '^' && s[q + 2] != ']')) {
-        std::size_t r = scan_label(s, q);
-        if (r != std::string_view::npos) {
-          if (r > q + 1) {
-            label_s = q + 1;
-            label_e = r;
-            type = LinkType::Reference;
-          } else {
-            type = LinkType::Collapsed;
-          }
+      bool keyed = false;
+      // The following label may also open with an escaped "[": "]\[b]"
+      // reads as "][b]".
+      const std::size_t lq = q + 1 < n_ && s[q] == '\\' && s[q + 1] == '[' ? q + 1 : q;
+      const std::size_t r = lq < n_ && s[lq] == '[' ? scan_label(s, lq) : std::string_view::npos;
+      // A following "[^...]" on one line is a footnote reference of its
+      // own, not the label of this link.
+      if (r != std::string_view::npos && !footnote_label(lq, r)) {
+        if (r == lq + 1) {
+          type = LinkType::Collapsed;
+          end = r + 1;
+        } else if (normalize_label(std::string_view(buf_).substr(lq + 1, r - lq - 1), key_)) {
+          // A blank label is no label: the brackets before it stay a
+          // shortcut.
+          keyed = true;
+          type = LinkType::Reference;
           end = r + 1;
         }
       }
-      if (normalize_label(std::string_view(buf_).substr(label_s, label_e - label_s), key_)) {
+      // A footnote label in the brackets is never looked up as a link label.
+      if (keyed || (!footnote_label(op.after - 1, p) &&
+                    normalize_label(std::string_view(buf_).substr(op.after, p - op.after), key_))) {
         auto it = doc_.refs.find(key_);
         if (it != doc_.refs.end()) {
           matched = true;

@@ -192,7 +192,8 @@ class InlineRun {
 };
 
 // Link label normalisation (case folding, whitespace collapsed); false when
-// the label is blank or too long.
+// the label is blank, too long, or has a run of white space over two line
+// endings (as over a line of vertical tabs or form feeds).
 bool normalize_label(std::string_view label, std::string& out);
 
 // Decodes backslash escapes and entity references of `s`; returns `s`
@@ -228,9 +229,10 @@ bool html_block_end(std::string_view line, int type, std::string_view opener);
 std::size_t parse_link_def(std::string_view s, Document& doc);
 
 // Link destination and title scanners shared by definitions and inline
-// links. They return false when nothing valid is there.
+// links. They return false when nothing valid is there. In a table cell
+// (`in_table`) "\\|" in a title escapes the punctuation after it as well.
 bool scan_link_dest(std::string_view s, std::size_t& pos, std::string_view& raw);
-bool scan_link_title(std::string_view s, std::size_t& pos, std::string_view& raw);
+bool scan_link_title(std::string_view s, std::size_t& pos, std::string_view& raw, bool in_table = false);
 
 void encode_utf8(std::uint32_t cp, std::string& out);
 std::size_t encode_utf8(std::uint32_t cp, char* out);

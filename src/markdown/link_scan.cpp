@@ -52,7 +52,7 @@ bool scan_link_dest(std::string_view s, std::size_t& pos, std::string_view& raw)
   return true;
 }
 
-bool scan_link_title(std::string_view s, std::size_t& pos, std::string_view& raw) {
+bool scan_link_title(std::string_view s, std::size_t& pos, std::string_view& raw, bool in_table) {
   std::size_t n = s.size();
   if (pos >= n) return false;
   char open = s[pos];
@@ -63,6 +63,12 @@ bool scan_link_title(std::string_view s, std::size_t& pos, std::string_view& raw
   else return false;
   for (std::size_t i = pos + 1; i < n;) {
     char c = s[i];
+    if (in_table && c == '\\' && i + 2 < n && s[i + 1] == '\\' && s[i + 2] == '|') {
+      i += 2;
+      if (i + 1 < n && is_ascii_punct(s[i + 1])) ++i;
+      ++i;
+      continue;
+    }
     if (c == '\\' && i + 1 < n && is_ascii_punct(s[i + 1])) {
       i += 2;
       continue;
@@ -107,8 +113,12 @@ std::size_t parse_link_def(std::string_view s, Document& doc) {
   std::string_view label = s.substr(i + 1, j - i - 1);
   std::string key;
   if (!normalize_label(label, key)) return 0;
-  // "[^label]:" starts a footnote definition; "[^]:" is an ordinary one.
-  if (doc.options.footnotes && label.size() > 1 && label[0] == '^') return 0;
+  // "[^label]:" starts a footnote definition; "[^]:", and a caret before a
+  // blank label or one over a line ending, make an ordinary one.
+  if (doc.options.footnotes && label.size() > 1 && label[0] == '^' &&
+      label.find_first_of("\n\r") == std::string_view::npos &&
+      label.find_first_not_of(" \t\v\f", 1) != std::string_view::npos)
+    return 0;
   ++j;
   if (j >= n || s[j] != ':') return 0;
   ++j;

@@ -201,13 +201,18 @@ bool normalize_label(std::string_view label, std::string& out) {
   out.clear();
   if (!label_fits(label)) return false;
   bool pending_space = false;
+  int breaks = 0;  // line endings in the current run of white space
   for (std::size_t i = 0; i < label.size();) {
     char c = label[i];
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+      // A run of white space holds at most one line ending ("\r\n" is one).
+      if ((c == '\n' || (c == '\r' && (i + 1 == label.size() || label[i + 1] != '\n'))) && ++breaks > 1)
+        return false;
       pending_space = !out.empty();
       ++i;
       continue;
     }
+    breaks = 0;
     if (pending_space) {
       out.push_back(' ');
       pending_space = false;

@@ -67,6 +67,8 @@ const char* const kInlineExtra[] = {
     "<a/ >", "</a\t>", "</a\n>", "<a b=`c`>", "<a -b>", "<a _b>", "<a b.c:d-e>", "<a1-2>",
     "<!-- a -- b -->", "<!---a-->", "<!--a--->", "<? a ?>", "<?a?b>", "<!a b>", "<!ab\n>",
     "<![CDATA[a]b]]>", "<![CDATA[a]>", "<![CDATA[]]>", "<![CDATA[a]]]>",
+    "]\\[", "[x]\\[y]", "[x]\\[]", "[a]\\[x]", "[x][ ]", "[x][\n]", "[^1][^\n]", "[^1][^ ]",
+    "\\\\|", "a\\\\|b", "`\n\f\r`", "`\v\n`",
 };
 
 // Line starts: block markers of every kind, with their indentation.

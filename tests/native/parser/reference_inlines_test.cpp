@@ -65,14 +65,24 @@ INSTANTIATE_TEST_SUITE_P(
         InlineCase{"CodeKeepsContinuationIndent", "[`a\n   b`](x)", {{"x", "a    b"}}, {}},
         InlineCase{"CodeSkipsListIndentOnly", "- [`a\n     b`](x)", {{"x", "a    b"}}, {}},
         InlineCase{"CodeLineOfBlanksBeforeCloser", "1. [`\n  `a](b)", {{"b", " a"}}, {}},
+        InlineCase{"CodeKeepsLineOfFormFeed", "[`\n\f\r`]()", {{"", "\f"}}, {}},
+        InlineCase{"CodeKeepsLineOfVerticalTabs", "[`a\n\v\f\rb`]()", {{"", "a \v\f b"}}, {}},
         InlineCase{"CodeDropsTabTakenByList", "1. [`a\n\tb`](c)", {{"c", "a b"}}, {}},
         InlineCase{"CodeInTableCellUnescapesPipe", "| [`a\\|b`](c) |\n|---|", {{"c", "a|b"}}, {}},
+        InlineCase{"DoubleBackslashPipeInTableCell", "[\\\\|]()||\n-|-", {{"", "|"}}, {}},
+        InlineCase{"DoubleBackslashPipeInTableDestination", "[](\\\\|)||\n-|-", {{"|", none}}, {}},
+        InlineCase{"DoubleBackslashPipeEscapesTitleEnd", "[](a\\|b \"t\\\\|\")||\n-|-", {}, {}},
+        InlineCase{"DoubleBackslashPipeInTableBody", "|||\n-|-\n[a\\\\|[]]()", {{"", "a|[]"}}, {}},
         // Destinations, titles and reference definitions.
         InlineCase{"TitleRightAfterAngleDestination", "[a](<b>\"t\")", {{"b", "a"}}, {}},
         InlineCase{"VerticalTabBeforeDefinitionDestination", "[x]:\v[]()", {}, {}},
         InlineCase{"FormFeedAroundDestination", "[a](\v/u\f)", {{"/u", "a"}}, {}},
         InlineCase{"DeleteInBareDestination", "[a](b\x7f" "c)", {{"b\x7f" "c", "a"}}, {}},
         InlineCase{"FootnoteLabelIsNoReferenceLabel", "[[a][^b]](c)\n\n[a]: /u", {}, {}},
+        InlineCase{"CaretOverLineMakesReferenceDefinition", "[^\n]:[]()", {}, {}},
+        InlineCase{"FootnoteFormIsNoReferenceLabel", "[^a\nb]: /u\n\n[[^a b]](c)", {{"c", "[^a b]"}}, {}},
+        InlineCase{"LabelOverTwoLineEndingsIsNoLabel", "[[a][a\n\v\nb]](c)\n\n[a]: /u", {}, {}},
+        InlineCase{"DefinitionLabelOverTwoLineEndings", "[a\n\f\nb]: /u\n\n[[a b]](c)", {{"c", "[a b]"}}, {}},
         InlineCase{"CaretAloneIsAReferenceLabel", "[^]: /u\n\n[[^]](c)", {}, {}},
         // ASCII letters do not count toward the length limit of a label.
         InlineCase{"LongAsciiLabel",
@@ -95,7 +105,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Footnote references: no bracket before one opens a link.
         InlineCase{"FootnoteClosesEarlierBrackets", "[a [^x] b](c)\n\n[^x]: y", {}, {}},
         InlineCase{"FootnoteAfterBang", "[a ![^x] b](c)\n\n[^x]: y", {}, {}},
-        InlineCase{"FootnoteBeforeEmptyBrackets", "[a [^x][] b](c)\n\n[^x]: y", {}, {}}),
+        InlineCase{"FootnoteBeforeEmptyBrackets", "[a [^x][] b](c)\n\n[^x]: y", {}, {}},
+        InlineCase{"FootnoteBeforeBlankLabel", "[^1]:[[^1][\n]]()", {}, {}},
+        // Labels after "]": an escaped "[" still opens one, a blank one is
+        // no label.
+        InlineCase{"EscapedBracketOpensUndefinedLabel", "[^1]:[[^1]\\[_]()", {{"", "[^1][_"}}, {}},
+        InlineCase{"EscapedBracketAfterDefinedLabel", "[y]:`\n[[y]\\[*]()", {{"", "[y][*"}}, {}},
+        InlineCase{"EscapedBracketOpensDefinedLabel", "[[a]\\[b]](c)\n\n[b]: /u", {}, {}},
+        InlineCase{"BlankLabelLeavesShortcut", "[[a][ ]](c)\n\n[a]: /u", {}, {}},
+        InlineCase{"FootnoteLabelOverLineIsLinkLabel", "[^1]:[[^1][^\n]]()", {{"", "[^1][^ ]"}}, {}}),
     [](const ::testing::TestParamInfo<InlineCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
