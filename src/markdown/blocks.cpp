@@ -444,9 +444,12 @@ class BlockParser {
         if (!blank_) return 1;
         return indent_ >= 4 && !consume_link_defs(i) ? 1 : 0;
       case Kind::Table:
-        // A row of no cells (a lone pipe) ends the table, and so does a line
-        // that would start another block however far it is indented.
-        if (blank_ || (peek(next_nonspace_) == '|' && blank_rest(next_nonspace_ + 1))) return 0;
+        // A row of no cells (a lone pipe, or blanks that include form feeds
+        // or vertical tabs) ends the table, and so does a line that would
+        // start another block however far it is indented.
+        if (blank_ || blank_rest(next_nonspace_) ||
+            (peek(next_nonspace_) == '|' && blank_rest(next_nonspace_ + 1)))
+          return 0;
         return indented_ && starts_block_anywhere(next_nonspace_) ? 0 : 1;
       default:
         return 0;
@@ -1009,10 +1012,16 @@ class BlockParser {
     if (b.kind == Kind::Paragraph || b.kind == Kind::Table) {
       pad = 0;
       while (s < e && is_space_or_tab(src_[s])) ++s;
-      if (s < e && (src_[s] == '\v' || src_[s] == '\f') && blank_rest(s)) s = e;  // no text from blanks
       // Link reference definitions took every line so far: the paragraph
       // starts with this one.
-      if (b.seg_begin == b.seg_end) b.start = s;
+      if (b.seg_begin == b.seg_end) b.start = s == e || blank_rest(s) ? e : s;
+      if (s == e || ((src_[s] == '\v' || src_[s] == '\f') && blank_rest(s))) {
+        // A line of blanks only gives no text, but two or more of its blanks,
+        // counted back from the line end over the stripped indentation too,
+        // make a hard break: the segment keeps that whole run.
+        s = e;
+        while (s > ls_ && is_blank_byte(src_[s - 1])) --s;
+      }
     }
     doc_.segs.push_back(Segment{s, e, lnext_, pad});
     b.seg_end = std::uint32_t(doc_.segs.size());
@@ -1064,8 +1073,11 @@ class BlockParser {
       line_used_ = false;
       return;
     }
-    if (!all_closed_ && !blank_ && blk(tip_).kind == Kind::Paragraph) {
-      add_line();  // lazy continuation
+    // Lazy continuation; a line of four or more columns of blanks continues
+    // a paragraph made only of link reference definitions as an empty line.
+    if (!all_closed_ && blk(tip_).kind == Kind::Paragraph &&
+        (!blank_ || (indent_ >= 4 && !consume_link_defs(tip_)))) {
+      add_line();
       return;
     }
     close_unmatched_blocks();

@@ -107,8 +107,6 @@ std::size_t parse_link_def(std::string_view s, Document& doc) {
   std::string_view label = s.substr(i + 1, j - i - 1);
   std::string key;
   if (!normalize_label(label, key)) return 0;
-  // "[^label]:" starts a footnote definition; "[^]:" is an ordinary one.
-  if (doc.options.footnotes && label.size() > 1 && label[0] == '^') return 0;
   ++j;
   if (j >= n || s[j] != ':') return 0;
   ++j;
@@ -138,6 +136,10 @@ std::size_t parse_link_def(std::string_view s, Document& doc) {
     if (q < n && s[q] != '\n') return 0;
     end = q < n ? q + 1 : q;
   }
+  // A "[^label]:" definition (read as one where a footnote definition cannot
+  // start, as on a line indented into a run of definitions) is consumed, but
+  // "[^label]" in text never names it.
+  if (doc.options.footnotes && label.size() > 1 && label[0] == '^') return end;
   if (doc.refs.find(key) == doc.refs.end()) {
     LinkDef def;
     std::string_view d = unescape(dest, doc.arena);

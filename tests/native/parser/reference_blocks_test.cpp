@@ -125,6 +125,7 @@ const Case kTables[] = {
     {"HeaderEndingInBreakIsNoHeader", "-|\\\n-|-\n\t>[]()",
      {.links = "[('[]()', 'md', '', None, None, (3, 3, 10)), ]"}},
     {"LazyLineInterruptedByHeader", "+ d\n|||\n\t-|-\n-", {.headings = "[(2, '|||\\n-|-', '--', (1, 4)), ]"}},
+    {"FormFeedLineEndsTable", "-||\n-|-\n\x0c\n`\n-", {.headings = "[(2, '`', '', (3, 5)), ]"}},
 };
 INSTANTIATE_TEST_SUITE_P(Tables, ReferenceBlocks, ::testing::ValuesIn(kTables),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -162,6 +163,24 @@ const Case kLeaves[] = {
     {"DefinitionThenTabLineThenLazyText", "[r]:\"\n\t\n\t[]()",
      {.links = "[('[]()', 'md', '', None, None, (3, 2, 9)), ]"}},
     {"ItemOfDefinitionsOutlivesBlankLines", "- [r]:>\n\n\r    #", {.title = "''", .headings = "[(1, '', '', (2, 3)), ]"}},
+    {"BlankLineBreakCountsIndentation", "\x0b>\n\t\x0b\n|\n-",
+     {.headings = "[(2, '>\\n\\t\\x0b\\n|', '', (0, 4)), ]"}},
+    {"SpaceThenVerticalTabLineBreaks", "|\n \x0b\n]\n-",
+     {.headings = "[(2, '|\\n \\x0b\\n]', '-', (0, 4)), ]"}},
+    {"TabThenFormFeedLineBreaks", "]\n\t\x0c\n$\n-",
+     {.headings = "[(2, ']\\n\\t\\x0c\\n$', '', (0, 4)), ]"}},
+    {"BlankLineBreakInQuoteStartsAtMarkerSpace", "> a\n> \t\x0b\n> b\n> -",
+     {.headings = "[(2, 'a\\n \\t\\x0b\\nb', 'a-b', (0, 4)), ]"}},
+    {"FootnoteShapeIndentedAfterDefinitionIsDefinition", "[^]:>\n    [^1]:[]()\xF0\x9F\x98\x80", {}},
+    {"FootnoteShapeAfterDefinitionThenUnderline", "[^]:_\n\t[^1]:$\n-", {}},
+    {"FootnoteShapeAfterUnfinishedTitle", "[r]:\"\n    [^1]:\\\n-", {}},
+    {"FootnoteShapeDefinitionNamesNoLink", "[r]: /a\n    [^1]: b\n\n[^1] x [q][^1] [^1][]", {}},
+    {"DisplayMathAfterUnfinishedTitle", "[r]:\"\n$$\xE6\x97\xA5\n$$[\n-",
+     {.headings = "[(2, '$$\xE6\x97\xA5\\n[', '\xE6\x97\xA5', (1, 4)), ]"}},
+    {"DisplayMathThenCarriageReturn", "[r]:\"\n$$$$\r\\\n-",
+     {.headings = "[(2, '$$$$\\r\\\\', '', (1, 3)), ]"}},
+    {"BlankColumnsAfterDefinitionBreak", "[r]: /a\n     \nb\n-", {.headings = "[(2, 'b', 'b', (1, 4)), ]"}},
+    {"BlankColumnsLazilyAfterQuotedDefinition", ">[r]:\"\n$$$$\n->\n-", {}},
 };
 INSTANTIATE_TEST_SUITE_P(Leaves, ReferenceBlocks, ::testing::ValuesIn(kLeaves),
                          [](const auto& info) { return std::string(info.param.name); });
