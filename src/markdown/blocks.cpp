@@ -270,6 +270,19 @@ class BlockParser {
     return false;
   }
 
+  // Whether the paragraph line `seg` is a run of "=" or "-" and blanks,
+  // indented less than four columns.
+  bool is_underline_line(const Segment& seg) const {
+    if (seg.start == seg.end || (src_[seg.start] != '=' && src_[seg.start] != '-')) return false;
+    std::size_t k = seg.start;
+    while (k < seg.end && src_[k] == src_[seg.start]) ++k;
+    while (k < seg.end && is_blank_byte(src_[k])) ++k;
+    if (k < seg.end) return false;
+    std::size_t cols = 0;
+    for (k = seg.start; k > 0 && is_space_or_tab(src_[k - 1]); --k) cols += src_[k - 1] == '\t' ? 4 : 1;
+    return cols < 4;
+  }
+
   // Removes the link reference definitions at the start of a paragraph;
   // returns false when nothing is left of it.
   bool consume_link_defs(std::uint32_t i) {
@@ -282,6 +295,9 @@ class BlockParser {
     starts_.clear();
     for (std::uint32_t s = b.seg_begin; s < b.seg_end; ++s) {
       const Segment& seg = doc_.segs[s];
+      // A setext underline indented less than four columns (here a lazy
+      // line) holds no part of a definition: they end before it.
+      if (s != b.seg_begin && is_underline_line(seg)) break;
       starts_.push_back(buf.size());
       buf.append(src_.substr(seg.start, seg.end - seg.start));
       buf.push_back('\n');

@@ -318,6 +318,17 @@ class InlineParser {
           add_text(text_start, p);
           code_span(p, m, close);
           p = close + m;
+          // Blanks that end an ATX heading's text after a code span belong
+          // to the span's range and give no text, unless a closing run of
+          // "#" followed them.
+          if (keep_trailing_controls_ && p < buf_.size() && !closing_hashes()) {
+            std::size_t q = p;
+            while (q < buf_.size() && is_blank_byte(buf_[q])) ++q;
+            if (q == buf_.size()) {
+              nodes_[tail_].be = q;
+              p = n_;
+            }
+          }
           text_start = p;
           continue;
         }
@@ -412,6 +423,14 @@ class InlineParser {
     }
     scanned_all_ = true;
     return std::string_view::npos;
+  }
+
+  // Whether a closing run of "#" came off the end of the ATX heading whose
+  // text this is.
+  bool closing_hashes() const {
+    std::size_t k = segs_[0].end;
+    while (k < doc_.src.size() && doc_.src[k] == ' ') ++k;
+    return k < doc_.src.size() && doc_.src[k] == '#';
   }
 
   void code_span(std::size_t p, std::size_t m, std::size_t close) {
