@@ -298,6 +298,11 @@ class InlineParser {
             p += 2;
             while (p < n_ && is_space_or_tab(s[p])) ++p;
             text_start = p;
+          } else if (in_table_ && p + 2 < n_ && s[p + 1] == '\\' && s[p + 2] == '|') {
+            // In a table cell "\\|" stands for "|": both backslashes go.
+            add_text(text_start, p);
+            text_start = p + 2;
+            p += 3;
           } else if (p + 1 < n_ && is_ascii_punct(s[p + 1])) {
             add_text(text_start, p);
             append(EventKind::Text, p, p + 2, src_view(p + 1, p + 2));

@@ -125,6 +125,8 @@ const Case kTables[] = {
     {"HeaderEndingInBreakIsNoHeader", "-|\\\n-|-\n\t>[]()",
      {.links = "[('[]()', 'md', '', None, None, (3, 3, 10)), ]"}},
     {"LazyLineInterruptedByHeader", "+ d\n|||\n\t-|-\n-", {.headings = "[(2, '|||\\n-|-', '--', (1, 4)), ]"}},
+    {"BackslashesBeforePipeInCellGo", "|||\n-|-\n[\\\\|]()",
+     {.links = "[('[\\\\\\\\|]()', 'md', '', None, '|', (3, 1, 8)), ]"}},
     {"FormFeedLineEndsTable", "-||\n-|-\n\x0c\n`\n-", {.headings = "[(2, '`', '', (3, 5)), ]"}},
 };
 INSTANTIATE_TEST_SUITE_P(Tables, ReferenceBlocks, ::testing::ValuesIn(kTables),
