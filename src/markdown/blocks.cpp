@@ -1030,8 +1030,9 @@ class BlockParser {
       while (s < e && is_space_or_tab(src_[s])) ++s;
       // Link reference definitions took every line so far: the paragraph
       // starts with this one.
-      if (b.seg_begin == b.seg_end) b.start = s == e || blank_rest(s) ? e : s;
-      if (s == e || ((src_[s] == '\v' || src_[s] == '\f') && blank_rest(s))) {
+      const bool blanks_only = s == e || ((src_[s] == '\v' || src_[s] == '\f') && blank_rest(s));
+      if (b.seg_begin == b.seg_end) b.start = blanks_only ? e : s;
+      if (blanks_only) {
         // A line of blanks only gives no text, but two or more of its blanks,
         // counted back from the line end over the stripped indentation too,
         // make a hard break: the segment keeps that whole run.
