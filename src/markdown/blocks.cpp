@@ -718,9 +718,21 @@ class BlockParser {
     }
     std::uint8_t task = 0;
     std::size_t task_at = offset_;
-    if (!blank_item && doc_.options.tasklists && !partially_consumed_tab_ &&
-        (peek(offset_) == '[' || peek(offset_) == ' '))
+    if (!blank_item && doc_.options.tasklists && !partially_consumed_tab_ && peek(offset_) == '[') {
       task = task_marker(task_at);
+    } else if (!blank_item && doc_.options.tasklists && !partially_consumed_tab_ &&
+               is_space_or_tab(peek(offset_))) {
+      // Before content indented as code, a task marker may still follow
+      // three columns of blanks, where a tab counts whole once any of its
+      // columns is read.
+      std::size_t col = column_, cols = 0;
+      while (cols < 3 && is_space_or_tab(peek(task_at))) {
+        cols += src_[task_at] == '\t' ? 4 - (col + cols) % 4 : 1;
+        ++task_at;
+      }
+      if (peek(task_at) == '[') task = task_marker(task_at);
+      else task_at = offset_;
+    }
     close_unmatched_blocks();
     Block& t = blk(tip_);
     if (t.kind != Kind::List || t.ordered != ordered || t.marker != marker) {
