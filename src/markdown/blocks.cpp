@@ -421,7 +421,9 @@ class BlockParser {
         }
         return 1;
       case Kind::FootnoteDefinition:
-        if (blank_) {
+        // A blank line gives up to four columns to the definition and
+        // keeps the rest for the blocks inside.
+        if (blank_ && indent_ < 4) {
           advance_next_nonspace();
         } else if (indent_ >= 4) {
           advance_offset(4, true);

@@ -157,6 +157,8 @@ const Case kLeaves[] = {
     {"VerticalTabLineThenIndentedCode", "\x0b\n\t#c", {}},
     {"TaskMarkerAloneStartsEmptyItem", "- [ ]\n  -", {}},
     {"EmptyItemEndsAtFormFeedLine", "+\n  \x0c\n    [[]]", {}},
+    {"FootnoteKeepsBlankColumnsForItsDefinitions", "[^1]:[r]:>\n        \n        []()",
+     {.links = "[('[]()', 'md', '', None, None, (3, 9, 28)), ]", .footnotes = "[('1', '[r]:>', (1, 1, 0)), ]"}},
     {"TaskMarkerAfterTabReachingCodeIndent", "> - \t[x] []()",
      {.links = "[('[]()', 'md', '', None, None, (1, 10, 9)), ]"}},
     {"TaskMarkerAfterSpaceAndTab", "> -  \t[x] []()",
