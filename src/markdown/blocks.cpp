@@ -314,7 +314,11 @@ class BlockParser {
     Block& bb = blk(i);
     bb.seg_begin += consumed;
     if (bb.seg_begin >= bb.seg_end) return false;
-    bb.start = doc_.segs[bb.seg_begin].start;
+    // A line of blanks only keeps its leading ones for a hard break; the
+    // paragraph starts after its spaces and tabs.
+    const Segment& first = doc_.segs[bb.seg_begin];
+    bb.start = first.start;
+    while (bb.start < first.end && is_space_or_tab(src_[bb.start])) ++bb.start;
     return true;
   }
 

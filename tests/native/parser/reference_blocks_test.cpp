@@ -190,6 +190,7 @@ const Case kLeaves[] = {
      {.headings = "[(2, '$$\xE6\x97\xA5\\n[', '\xE6\x97\xA5', (1, 4)), ]"}},
     {"DisplayMathThenCarriageReturn", "[r]:\"\n$$$$\r\\\n-",
      {.headings = "[(2, '$$$$\\r\\\\', '', (1, 3)), ]"}},
+    {"VerticalTabLineAfterDefinitionStartsAtTheTab", "[r]:\"\n$$$$\x0b\n-", {.headings = "[(2, '', '', (1, 3)), ]"}},
     {"BlankColumnsAfterDefinitionBreak", "[r]: /a\n     \nb\n-", {.headings = "[(2, 'b', 'b', (1, 4)), ]"}},
     {"BlankColumnsLazilyAfterQuotedDefinition", ">[r]:\"\n$$$$\n->\n-", {}},
     {"LazyUnderlineIsNoDestination", "[^z]:[^]:\n=\n\t=",
