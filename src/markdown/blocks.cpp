@@ -417,7 +417,12 @@ class BlockParser {
           // nothing came in between; form feeds and vertical tabs count as
           // blanks there.
           if (b.first_child == kNone && b.empty_start) return 0;
-          advance_next_nonspace();
+          // Four or more columns beyond the item's own stay with the blocks
+          // inside (they continue a paragraph of definitions).
+          if (blank_ && indent_ >= b.marker_offset + b.padding + 4)
+            advance_offset(b.marker_offset + b.padding, true);
+          else
+            advance_next_nonspace();
         } else if (indent_ >= b.marker_offset + b.padding) {
           advance_offset(b.marker_offset + b.padding, true);
         } else {

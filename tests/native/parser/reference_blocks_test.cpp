@@ -159,6 +159,8 @@ const Case kLeaves[] = {
     {"EmptyItemEndsAtFormFeedLine", "+\n  \x0c\n    [[]]", {}},
     {"FootnoteKeepsBlankColumnsForItsDefinitions", "[^1]:[r]:>\n        \n        []()",
      {.links = "[('[]()', 'md', '', None, None, (3, 9, 28)), ]", .footnotes = "[('1', '[r]:>', (1, 1, 0)), ]"}},
+    {"ItemKeepsBlankColumnsForItsDefinitions", "1. [^]:;\n       \n       []()",
+     {.links = "[('[]()', 'md', '', None, None, (3, 8, 24)), ]"}},
     {"TaskMarkerAfterTabReachingCodeIndent", "> - \t[x] []()",
      {.links = "[('[]()', 'md', '', None, None, (1, 10, 9)), ]"}},
     {"TaskMarkerAfterSpaceAndTab", "> -  \t[x] []()",
