@@ -289,6 +289,19 @@ class BlockParser {
     return false;
   }
 
+  // Whether the paragraph line `seg` is a run of "=" or "-" and blanks,
+  // indented less than four columns.
+  bool is_underline_line(const Segment& seg) const {
+    if (seg.start == seg.end || (src_[seg.start] != '=' && src_[seg.start] != '-')) return false;
+    std::size_t k = seg.start;
+    while (k < seg.end && src_[k] == src_[seg.start]) ++k;
+    while (k < seg.end && is_blank_byte(src_[k])) ++k;
+    if (k < seg.end) return false;
+    std::size_t cols = 0;
+    for (k = seg.start; k > 0 && is_space_or_tab(src_[k - 1]); --k) cols += src_[k - 1] == '\t' ? 4 : 1;
+    return cols < 4;
+  }
+
   // Removes the link reference definitions at the start of a paragraph;
   // returns false when nothing is left of it.
   bool consume_link_defs(std::uint32_t i) {
@@ -301,6 +314,9 @@ class BlockParser {
     starts_.clear();
     for (std::uint32_t s = b.seg_begin; s < b.seg_end; ++s) {
       const Segment& seg = doc_.segs[s];
+      // A setext underline indented less than four columns (here a lazy
+      // line) holds no part of a definition: they end before it.
+      if (s != b.seg_begin && is_underline_line(seg)) break;
       starts_.push_back(buf.size());
       buf.append(src_.substr(seg.start, seg.end - seg.start));
       buf.push_back('\n');
@@ -317,7 +333,11 @@ class BlockParser {
     Block& bb = blk(i);
     bb.seg_begin += consumed;
     if (bb.seg_begin >= bb.seg_end) return false;
-    bb.start = doc_.segs[bb.seg_begin].start;
+    // A line of blanks only keeps its leading ones for a hard break; the
+    // paragraph starts after its spaces and tabs.
+    const Segment& first = doc_.segs[bb.seg_begin];
+    bb.start = first.start;
+    while (bb.start < first.end && is_space_or_tab(src_[bb.start])) ++bb.start;
     return true;
   }
 
@@ -417,7 +437,12 @@ class BlockParser {
           // nothing came in between; form feeds and vertical tabs count as
           // blanks there.
           if (b.first_child == kNone && b.empty_start) return 0;
-          advance_next_nonspace();
+          // Four or more columns beyond the item's own stay with the blocks
+          // inside (they continue a paragraph of definitions).
+          if (blank_ && indent_ >= std::size_t(b.marker_offset) + b.padding + 4)
+            advance_offset(b.marker_offset + b.padding, true);
+          else
+            advance_next_nonspace();
         } else if (indent_ >= b.marker_offset + b.padding) {
           advance_offset(b.marker_offset + b.padding, true);
         } else {
@@ -425,7 +450,9 @@ class BlockParser {
         }
         return 1;
       case Kind::FootnoteDefinition:
-        if (blank_) {
+        // A blank line gives up to four columns to the definition and
+        // keeps the rest for the blocks inside.
+        if (blank_ && indent_ < 4) {
           advance_next_nonspace();
         } else if (indent_ >= 4) {
           advance_offset(4, true);
@@ -464,10 +491,11 @@ class BlockParser {
         if (!blank_) return 1;
         return indent_ >= 4 && !consume_link_defs(i) ? 1 : 0;
       case Kind::Table:
-        // A line of blanks, vertical tabs and form feeds among them, or a row
-        // of no cells (a lone pipe) ends the table, and so does a line that
-        // would start another block however far it is indented.
-        if (blank_rest(next_nonspace_) || (peek(next_nonspace_) == '|' && blank_rest(next_nonspace_ + 1)))
+        // A row of no cells (a lone pipe, or blanks that include form feeds
+        // or vertical tabs) ends the table, and so does a line that would
+        // start another block however far it is indented.
+        if (blank_ || blank_rest(next_nonspace_) ||
+            (peek(next_nonspace_) == '|' && blank_rest(next_nonspace_ + 1)))
           return 0;
         return indented_ && starts_block_anywhere(next_nonspace_) ? 0 : 1;
       default:
@@ -721,9 +749,21 @@ class BlockParser {
     }
     std::uint8_t task = 0;
     std::size_t task_at = offset_;
-    if (!blank_item && doc_.options.tasklists && !partially_consumed_tab_ &&
-        (peek(offset_) == '[' || peek(offset_) == ' '))
+    if (!blank_item && doc_.options.tasklists && !partially_consumed_tab_ && peek(offset_) == '[') {
       task = task_marker(task_at);
+    } else if (!blank_item && doc_.options.tasklists && !partially_consumed_tab_ &&
+               is_space_or_tab(peek(offset_))) {
+      // Before content indented as code, a task marker may still follow
+      // three columns of blanks, where a tab counts whole once any of its
+      // columns is read.
+      std::size_t col = column_, cols = 0;
+      while (cols < 3 && is_space_or_tab(peek(task_at))) {
+        cols += src_[task_at] == '\t' ? 4 - (col + cols) % 4 : 1;
+        ++task_at;
+      }
+      if (peek(task_at) == '[') task = task_marker(task_at);
+      else task_at = offset_;
+    }
     close_unmatched_blocks();
     Block& t = blk(tip_);
     if (t.kind != Kind::List || t.ordered != ordered || t.marker != marker) {
@@ -1032,10 +1072,17 @@ class BlockParser {
     if (b.kind == Kind::Paragraph || b.kind == Kind::Table) {
       pad = 0;
       while (s < e && is_space_or_tab(src_[s])) ++s;
-      if (s < e && (src_[s] == '\v' || src_[s] == '\f') && blank_rest(s)) s = e;  // no text from blanks
       // Link reference definitions took every line so far: the paragraph
       // starts with this one.
-      if (b.seg_begin == b.seg_end) b.start = s;
+      const bool blanks_only = s == e || ((src_[s] == '\v' || src_[s] == '\f') && blank_rest(s));
+      if (b.seg_begin == b.seg_end) b.start = blanks_only ? e : s;
+      if (blanks_only) {
+        // A line of blanks only gives no text, but two or more of its blanks,
+        // counted back from the line end over the stripped indentation too,
+        // make a hard break: the segment keeps that whole run.
+        s = e;
+        while (s > ls_ && is_blank_byte(src_[s - 1])) --s;
+      }
     }
     doc_.segs.push_back(Segment{s, e, lnext_, pad});
     b.seg_end = std::uint32_t(doc_.segs.size());
@@ -1093,8 +1140,11 @@ class BlockParser {
       line_used_ = false;
       return;
     }
-    if (!all_closed_ && !blank_ && blk(tip_).kind == Kind::Paragraph) {
-      add_line();  // lazy continuation
+    // Lazy continuation; a line of four or more columns of blanks continues
+    // a paragraph made only of link reference definitions as an empty line.
+    if (!all_closed_ && blk(tip_).kind == Kind::Paragraph &&
+        (!blank_ || (indent_ >= 4 && !consume_link_defs(tip_)))) {
+      add_line();
       return;
     }
     close_unmatched_blocks();

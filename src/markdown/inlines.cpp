@@ -275,6 +275,9 @@ class InlineParser {
     std::string_view s(buf_.data(), n_);
     std::size_t p = 0;
     std::size_t text_start = 0;
+    // Where the current line starts, and where its text starts after the
+    // leading spaces and tabs.
+    std::size_t line_start = 0, line_text = 0;
     while (p < n_) {
       auto c = static_cast<unsigned char>(s[p]);
       if (!is_special(c)) {
@@ -288,11 +291,14 @@ class InlineParser {
           std::size_t sp = p;
           while (sp > text_start && is_blank_byte(s[sp - 1])) --sp;
           add_text(text_start, sp);
+          // On a line of blanks only, the leading ones count too.
+          if (sp == text_start && sp == line_text) sp = line_start;
           if (p - sp >= 2) append(EventKind::HardBreak, sp, p + 1);
           else append(EventKind::SoftBreak, p, p + 1);
           ++p;
+          line_start = p;
           while (p < n_ && is_space_or_tab(s[p])) ++p;
-          text_start = p;
+          text_start = line_text = p;
           continue;
         }
         case '\\':

@@ -113,12 +113,6 @@ std::size_t parse_link_def(std::string_view s, Document& doc) {
   std::string_view label = s.substr(i + 1, j - i - 1);
   std::string key;
   if (!normalize_label(label, key)) return 0;
-  // "[^label]:" starts a footnote definition; "[^]:", and a caret before a
-  // blank label or one over a line ending, make an ordinary one.
-  if (doc.options.footnotes && label.size() > 1 && label[0] == '^' &&
-      label.find_first_of("\n\r") == std::string_view::npos &&
-      label.find_first_not_of(" \t\v\f", 1) != std::string_view::npos)
-    return 0;
   ++j;
   if (j >= n || s[j] != ':') return 0;
   ++j;
@@ -148,6 +142,14 @@ std::size_t parse_link_def(std::string_view s, Document& doc) {
     if (q < n && s[q] != '\n') return 0;
     end = q < n ? q + 1 : q;
   }
+  // A "[^label]:" definition (read as one where a footnote definition cannot
+  // start, as on a line indented into a run of definitions) is consumed, but
+  // "[^label]" in text never names it. "[^]:", and a caret before a blank
+  // label or one over a line ending, make an ordinary definition.
+  if (doc.options.footnotes && label.size() > 1 && label[0] == '^' &&
+      label.find_first_of("\n\r") == std::string_view::npos &&
+      label.find_first_not_of(" \t\v\f", 1) != std::string_view::npos)
+    return end;
   if (doc.refs.find(key) == doc.refs.end()) {
     LinkDef def;
     std::string_view d = unescape(dest, doc.arena);
