@@ -14,9 +14,13 @@ bool ExcludedRanges::contains(std::uint64_t offset) const {
 }
 
 ExcludedRanges merge_ranges(std::vector<ByteRange> ranges) {
-  std::sort(ranges.begin(), ranges.end(), [](const ByteRange& a, const ByteRange& b) {
+  const auto before = [](const ByteRange& a, const ByteRange& b) {
     return a.start != b.start ? a.start < b.start : a.end < b.end;
-  });
+  };
+  // The walk yields its ranges nearly always in order already.
+  if (!std::is_sorted(ranges.begin(), ranges.end(), before)) {
+    std::sort(ranges.begin(), ranges.end(), before);
+  }
   ExcludedRanges out;
   out.ranges.reserve(ranges.size());
   for (const ByteRange& r : ranges) {

@@ -27,8 +27,13 @@ std::string atx_text(std::string_view line, std::size_t h, std::uint8_t level) {
   if (h + level < line.size() && is_continuation_byte(line[h + level])) return {};
   std::string_view rest = line.substr(h + level);
   while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+  // The closing sequence ends in "#" before any trailing blanks: without
+  // one the pattern cannot match, and most headings have none.
+  std::size_t last = rest.size();
+  while (last > 0 && (rest[last - 1] == ' ' || rest[last - 1] == '\t')) --last;
   re2::StringPiece m;
-  if (CLOSING_HEADING_RE().Match(rest, 0, rest.size(), re2::RE2::UNANCHORED, &m, 1)) {
+  if (last > 0 && rest[last - 1] == '#' &&
+      CLOSING_HEADING_RE().Match(rest, 0, rest.size(), re2::RE2::UNANCHORED, &m, 1)) {
     // The pattern ends with "$", so the match is a suffix of `rest`.
     rest = rest.substr(0, static_cast<std::size_t>(m.data() - rest.data()));
   }

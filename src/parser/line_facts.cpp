@@ -5,26 +5,43 @@
 
 namespace quenbrix::parser {
 
+namespace {
+
+// The ASCII white space of the tag pattern's [[:space:]].
+bool is_tag_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_label_start(char c) { return is_ascii_letter(c) || c == '_'; }
+bool is_label_char(char c) {
+  return is_label_start(c) || (c >= '0' && c <= '9') || c == '/' || c == '-';
+}
+
+}  // namespace
+
 bool TagMatches::advance() {
-  // A match is "#" after a line start or a space, so the pattern is only
-  // tried, anchored, where a "#" is: from the byte before it (the space) or,
-  // at the text's start, from the "#" itself. The first "#" that yields a
-  // match gives the leftmost match, as a search from pos_ would.
-  while (pos_ <= masked_.size()) {
+  // The leftmost match of TAG_RE searched from pos_, found without the
+  // regex engine: a match is "#" after a line start or after ASCII white
+  // space that lies at or after pos_, followed by a label. The first "#"
+  // that opens a label gives the leftmost match.
+  const std::size_t size = masked_.size();
+  while (pos_ <= size) {
     const std::size_t hash = find_byte(masked_, '#', pos_);
     if (hash == kNotFound) break;
-    const std::size_t from = hash > pos_ ? hash - 1 : hash;
-    re2::StringPiece groups[2];
-    if (TAG_RE().Match(masked_, from, masked_.size(), re2::RE2::ANCHOR_START, groups, 2)) {
-      label_ = std::string_view(groups[1].data(), groups[1].size());
+    const bool opens = hash == 0 || masked_[hash - 1] == '\n' ||
+                       (hash > pos_ && is_tag_space(masked_[hash - 1]));
+    if (opens && hash + 1 < size && is_label_start(masked_[hash + 1])) {
+      std::size_t end = hash + 2;
+      while (end < size && is_label_char(masked_[end])) ++end;
+      label_ = masked_.substr(hash + 1, end - hash - 1);
       // A match always holds at least "#" and one label character, so the
       // next search starts strictly later.
-      pos_ = static_cast<std::size_t>(groups[0].data() + groups[0].size() - masked_.data());
+      pos_ = end;
       return true;
     }
     pos_ = hash + 1;
   }
-  pos_ = masked_.size() + 1;
+  pos_ = size + 1;
   return false;
 }
 

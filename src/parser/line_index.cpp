@@ -8,27 +8,41 @@ namespace quenbrix::parser {
 
 LineIndex build_line_index(std::string_view text) {
   LineIndex index;
-  // Sized up front: regrowth would need room for both tables twice over.
-  const std::size_t lines = 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-  index.line_starts.reserve(lines);
-  index.line_char_starts.reserve(lines);
+  index.text = text;
+  // One pass, written so that the compiler vectorises it, counts the line
+  // feeds and the UTF-8 continuation bytes: most notes are ASCII, and then a
+  // line's code-point offset is its byte offset.
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t line_feeds = 0;
+  std::size_t continuation = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    line_feeds += p[i] == '\n';
+    continuation += (p[i] & 0xC0) == 0x80;
+  }
+  index.ascii = continuation == 0;
+  // Sized up front: regrowth would need room for the table twice over.
+  index.line_starts.reserve(1 + line_feeds);
   index.line_starts.push_back(0);
-  index.line_char_starts.push_back(0);
-  // Line by line: memchr finds each "\n", and the code points of the
-  // stretch before it are counted in one tight loop.
-  std::uint64_t chars = 0;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t nl = find_byte(text, '\n', start);
-    const std::size_t stop = nl == kNotFound ? text.size() : nl;
-    chars += count_code_points(text.substr(start, stop - start));
-    if (nl == kNotFound) break;
-    chars += 1;  // the "\n" itself
+  for (std::size_t nl = find_byte(text, '\n', 0); nl != kNotFound; nl = find_byte(text, '\n', nl + 1)) {
     index.line_starts.push_back(nl + 1);
-    index.line_char_starts.push_back(chars);
-    start = nl + 1;
   }
   return index;
+}
+
+std::uint64_t LineIndex::line_char_start(std::uint64_t line) const {
+  if (ascii) return line_starts[line];
+  std::vector<std::uint64_t>& counted = counted_char_starts;
+  if (counted.empty()) {
+    counted.reserve(line_starts.size());
+    counted.push_back(0);
+  }
+  // Each line is counted once, as the stretch from its start to the next
+  // line's start ("\n" included: it is one code point).
+  for (std::size_t j = counted.size(); j <= line; ++j) {
+    const std::uint64_t from = line_starts[j - 1];
+    counted.push_back(counted.back() + count_code_points(text.substr(from, line_starts[j] - from)));
+  }
+  return counted[line];
 }
 
 std::uint64_t line_of(const LineIndex& index, std::uint64_t offset) {
@@ -45,7 +59,7 @@ SourcePosition position_at(const LineIndex& index, std::string_view text,
   const std::uint64_t k = line_of(index, offset);
   const std::uint64_t s = index.line_starts[k];
   const std::uint64_t c = count_code_points(text.substr(s, offset - s));
-  return SourcePosition{k + 1, c + 1, index.line_char_starts[k] + c};
+  return SourcePosition{k + 1, c + 1, index.line_char_start(k) + c};
 }
 
 SourcePosition PositionCursor::at(std::uint64_t offset) {

@@ -12,14 +12,24 @@
 
 namespace quenbrix::parser {
 
-// Both lists have line_count() entries: the number of "\n" bytes plus one.
+// The line starts of a text, in bytes; their code-point offsets are counted
+// only when a position first needs them. The index refers to the text it was
+// built from, which must outlive it.
 struct LineIndex {
-  std::vector<std::uint64_t> line_starts;       // 0, then just after every "\n"
-  std::vector<std::uint64_t> line_char_starts;  // code points before each start
+  std::vector<std::uint64_t> line_starts;  // 0, then just after every "\n"
   std::uint64_t line_count() const { return line_starts.size(); }
+
+  // Code points before the start of line `line` (< line_count()). A text of
+  // ASCII only needs no counting; otherwise the lines up to `line` are
+  // counted once, so all calls together stay linear in the text.
+  std::uint64_t line_char_start(std::uint64_t line) const;
+
+  std::string_view text;
+  bool ascii = true;
+  mutable std::vector<std::uint64_t> counted_char_starts;  // lines counted so far
 };
 
-// One linear pass over the text.
+// One linear pass over the text; `text` must outlive the index.
 LineIndex build_line_index(std::string_view text);
 
 // The 0-based line holding byte `offset` (bisection over the line starts).

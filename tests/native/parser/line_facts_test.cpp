@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
 // iterating the pattern over the whole text, on random texts of the bytes
 // that matter around tags.
 TEST(Tags, SameAsSearchingTheWholeText) {
-  const std::string alphabet[] = {"#", "#", " ", "\n", "\t", "\r", "a", "_", "1", "/", "-", "\xC3\xA9", "x"};
+  const std::string alphabet[] = {"#", "#", " ", "\n", "\t", "\r", "\v", "a", "_", "1", "/", "-", "\xC3\xA9", "x"};
   std::mt19937 rng(3);
   for (int run = 0; run < 20000; ++run) {
     std::string text;

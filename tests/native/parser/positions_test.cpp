@@ -39,7 +39,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LineIndex, ListsStartsInBytesAndCodePoints) {
   const qp::LineIndex index = qp::build_line_index("\xC3\xA9\nx\n");
   EXPECT_EQ(index.line_starts, (std::vector<std::uint64_t>{0, 3, 5}));
-  EXPECT_EQ(index.line_char_starts, (std::vector<std::uint64_t>{0, 2, 4}));
+  EXPECT_EQ((std::vector<std::uint64_t>{index.line_char_start(0), index.line_char_start(1),
+                                         index.line_char_start(2)}),
+            (std::vector<std::uint64_t>{0, 2, 4}));
   EXPECT_EQ(qp::build_line_index("").line_count(), 1u);
 }
 
