@@ -20,8 +20,9 @@
 //     result (runtime/builders.hpp).
 //   - It returns a new reference (PyRef) or a BoundaryError; never with an
 //     exception pending.
-//   - A broken internal invariant is thrown as InternalError (or any
-//     std::exception) and reaches Python as PanicException.
+//   - A broken internal invariant is signalled with QB_INVARIANT or
+//     platform::fail_invariant (platform/check.hpp) and reaches Python as
+//     PanicException (so does any other std::exception).
 
 #include <span>
 

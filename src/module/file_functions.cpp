@@ -48,8 +48,8 @@ BoundaryError raise_parse_file_error(parser::ParseFileError failure) {
 
 Result<pool::ThreadPool*> parser_pool() {
   pool::PoolBuild built = pool::get_or_build_pool(pool::PARSE_POOL);
-  if (!built) return BoundaryError::runtime_error("cannot create parser workers: " + built.error);
-  return built.instance->pool.get();
+  if (!built) return BoundaryError::runtime_error("cannot create parser workers: " + built.error());
+  return (*built)->pool.get();
 }
 
 Result<PyRef> parse_files_body(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {

@@ -11,7 +11,7 @@
 // the True/False singletons, absent options None. All need the interpreter
 // lock. When the interpreter cannot create a str, int, tuple or list, the
 // exception it left pending is reported through the unraisable hook and
-// InternalError is thrown (PanicException at the guard); whatever was made
+// InvariantFailure is thrown (PanicException at the guard); whatever was made
 // so far is released, so no caller sees a partial result.
 
 #include "module/resolution_record.hpp"

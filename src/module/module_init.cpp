@@ -30,7 +30,7 @@ PyMethodDef& function_row(std::string_view name) {
       if (row.ml_name == name) return row;
     }
   }
-  throw InternalError("no module function named " + std::string(name));
+  platform::fail_invariant("no module function named " + std::string(name));
 }
 
 // Appends `name` to the module's __all__ (made when missing), then sets the
@@ -49,7 +49,7 @@ Status add_to_module(PyObject* module, const char* name, PyObject* value) {
   PyRef text = PyRef::steal(PyUnicode_FromString(name));
   if (!text) {
     PyErr_Clear();
-    throw InternalError(std::string("could not create the name ") + name);
+    platform::fail_invariant(std::string("could not create the name ") + name);
   }
   if (PyList_Append(all.get(), text.get()) < 0) {
     PyRef cause = BoundaryError::raised().to_exception();
@@ -62,7 +62,7 @@ Status add_to_module(PyObject* module, const char* name, PyObject* value) {
       }
     }
     PyErr_Clear();
-    throw InternalError("could not append __name__ to __all__: " + detail);
+    platform::fail_invariant("could not append __name__ to __all__: " + detail);
   }
   if (PyObject_SetAttr(module, text.get(), value) < 0) return BoundaryError::raised();
   return Ok{};

@@ -16,7 +16,7 @@
 //
 // All need the interpreter lock and return a new reference. They have no
 // ordinary error: when the interpreter cannot create an object, the exception
-// it left pending is reported through the unraisable hook and InternalError
+// it left pending is reported through the unraisable hook and InvariantFailure
 // is thrown (the entry guard raises it as PanicException); every object made
 // so far is released, so the caller never sees a partial result.
 

@@ -31,18 +31,21 @@ Result<PyRef> search_literal_body(PyObject*, PyObject* const* args, Py_ssize_t n
   // alive until the call returns; the workers read them in place.
   QB_TRY(std::string_view query, to_str_view(slots[1], "query"));
 
-  std::string error;
-  std::optional<search::LiteralQuery> compiled = search::compile_literal_query(query, error);
-  if (!compiled) return BoundaryError::value_error("invalid literal search: " + error);
+  std::optional<search::LiteralQuery> compiled;  // freed before the result is built
+  {
+    platform::Expected<search::LiteralQuery, std::string> literal = search::compile_literal_query(query);
+    if (!literal) return BoundaryError::value_error("invalid literal search: " + literal.error());
+    compiled.emplace(std::move(literal).value());
+  }
 
   pool::PoolBuild built = pool::get_or_build_pool(pool::SEARCH_POOL);
-  if (!built) return BoundaryError::runtime_error("cannot create search workers: " + built.error);
+  if (!built) return BoundaryError::runtime_error("cannot create search workers: " + built.error());
 
   std::vector<std::string_view> views;
   views.reserve(texts.size());
   for (const BorrowedText& text : texts) views.push_back(text.view());
   std::vector<search::SearchMatch> matches =
-      without_gil([&] { return search::search_texts(*built.instance->pool, views, *compiled); });
+      without_gil([&] { return search::search_texts(*(*built)->pool, views, *compiled); });
   compiled.reset();
 
   PyTypeObject* type = require_search_matches_type();

@@ -33,11 +33,11 @@ constexpr OnFailure kSearchRow = OnFailure::internal("a search row");
 // text it names; anything else is a broken invariant.
 std::string_view match_line(const SearchMatchesValue& value, const SearchMatch& match) {
   if (match.text_index >= value.texts.size()) {
-    throw InternalError("search match names a text that does not exist");
+    platform::fail_invariant("search match names a text that does not exist");
   }
   const std::string_view text = value.texts[match.text_index].view();
   if (match.line_start > match.line_end || match.line_end > text.size()) {
-    throw InternalError("search match lies outside its text");
+    platform::fail_invariant("search match lies outside its text");
   }
   return text.substr(match.line_start, match.line_end - match.line_start);
 }

@@ -28,7 +28,7 @@ struct SearchMatchesValue {
 
 // For bodies that create instances: the type object (search_matches_type()
 // in api.hpp), or, if it cannot be built, the failure is reported as
-// unraisable and InternalError("failed to create type object for
+// unraisable and InvariantFailure("failed to create type object for
 // `SearchMatches`") is thrown (PanicException).
 PyTypeObject* require_search_matches_type();
 

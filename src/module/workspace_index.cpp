@@ -71,18 +71,17 @@ Result<workspace::BuildOutput> run_build_index(BuildIndexArgs&& a) {
     }
     if (a.physical_paths) {
       auto decoded = workspace::decode_physical_snapshot(std::move(*a.physical_paths));
-      if (auto* error = std::get_if<std::string>(&decoded)) return BoundaryError::value_error(std::move(*error));
-      inputs.physical_paths = std::move(std::get<workspace::TextMap<workspace::PhysicalFact>>(decoded));
+      if (!decoded) return BoundaryError::value_error(std::move(decoded).error());
+      inputs.physical_paths = std::move(decoded).value();
     }
   } else {
     // Touches the filesystem with the lock held.
-    std::string reason;
-    std::optional<std::string> root = platform::canonical_path(inputs.root, reason);
+    platform::Expected<std::string, std::string> root = platform::canonical_path(inputs.root);
     if (!root) {
       return BoundaryError::os_error("could not canonicalize workspace root " + platform::utf8_lossy(inputs.root) +
-                                     ": " + reason);
+                                     ": " + root.error());
     }
-    inputs.root = std::move(*root);
+    inputs.root = std::move(root).value();
   }
   inputs.path_pool = &pool::PATH_POOL;
 
@@ -91,7 +90,7 @@ Result<workspace::BuildOutput> run_build_index(BuildIndexArgs&& a) {
     return workspace::build_index_core(std::move(inputs));
   });
   if (!result) return BoundaryError::value_error(result.error());
-  return std::move(result.output());
+  return std::move(result.value());
 }
 
 Result<PyRef> build_index_body(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {

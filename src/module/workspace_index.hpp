@@ -18,7 +18,7 @@ struct WorkspaceIndexValue {
 
 // For bodies that create instances: the type object (workspace_index_type()
 // in api.hpp), or, if it cannot be built, the failure is reported as
-// unraisable and InternalError("failed to create type object for
+// unraisable and InvariantFailure("failed to create type object for
 // `WorkspaceIndex`") is thrown (PanicException).
 PyTypeObject* require_workspace_index_type();
 

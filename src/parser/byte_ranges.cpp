@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "parser/text_scan.hpp"
+#include "platform/check.hpp"
 
 namespace quenbrix::parser {
 
@@ -51,11 +52,10 @@ void blank(char* data, std::size_t start, std::size_t end) {
 void mask_ranges_in_place(std::string& text, const std::vector<ByteRange>& ranges) {
   const std::size_t n = text.size();
   for (const ByteRange& r : ranges) {
-    if (r.start > r.end || r.end > n ||
-        (r.start < n && is_continuation_byte(text[r.start])) ||
-        (r.end < n && is_continuation_byte(text[r.end]))) {
-      invariant_failure("replacing source bytes with ASCII spaces preserves UTF-8");
-    }
+    QB_INVARIANT(r.start <= r.end && r.end <= n &&
+                 !(r.start < n && is_continuation_byte(text[r.start])) &&
+                 !(r.end < n && is_continuation_byte(text[r.end])),
+                 "replacing source bytes with ASCII spaces preserves UTF-8");
     blank(text.data(), r.start, r.end);
   }
 }

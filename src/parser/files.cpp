@@ -13,13 +13,13 @@ constexpr std::size_t kFilesPerRange = 16;
 
 }  // namespace
 
-std::variant<ParsedFile, ParseFileError> parse_file(const std::string& path) {
+platform::Expected<ParsedFile, ParseFileError> parse_file(const std::string& path) {
   std::string bytes;
   if (const int error = platform::read_whole_file(path, bytes); error != 0) {
-    return ParseFileError{IoFailure{path, error}};
+    return platform::unexpected(ParseFileError{IoFailure{path, error}});
   }
   if (const auto bad = platform::validate_utf8(bytes)) {
-    return ParseFileError{Utf8Failure{std::move(bytes), *bad}};
+    return platform::unexpected(ParseFileError{Utf8Failure{std::move(bytes), *bad}});
   }
   ParsedFile file;
   file.facts = parse_note(bytes);
@@ -44,13 +44,13 @@ std::vector<ParsedFile> parse_files(pool::ThreadPool& workers, std::span<const s
       [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
           auto parsed = parse_file(paths[i]);
-          if (auto* failure = std::get_if<ParseFileError>(&parsed)) {
-            first.record(std::move(*failure));
+          if (!parsed) {
+            first.record(std::move(parsed).error());
             break;
           }
           // A file finished after another one failed is of no use any more.
           if (first.stop.load(std::memory_order_relaxed)) break;
-          files[i] = std::move(std::get<ParsedFile>(parsed));
+          files[i] = std::move(parsed).value();
         }
         return Done{};
       },

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "parser/parser.hpp"
+#include "platform/expected.hpp"
 #include "platform/utf8.hpp"
 #include "pool/pool.hpp"
 
@@ -39,7 +40,7 @@ using ParseFileError = std::variant<IoFailure, Utf8Failure>;
 
 // Reads, checks and parses one file. The read buffer becomes the text,
 // uncopied.
-std::variant<ParsedFile, ParseFileError> parse_file(const std::string& path);
+platform::Expected<ParsedFile, ParseFileError> parse_file(const std::string& path);
 
 // The first failure recorded in time, shared by the workers of one call. The
 // mutex is only ever tried: a failure that finds it taken is dropped, since

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "parser/text_scan.hpp"
+#include "platform/check.hpp"
 
 namespace quenbrix::parser {
 
@@ -52,10 +53,9 @@ std::uint64_t line_of(const LineIndex& index, std::uint64_t offset) {
 
 SourcePosition position_at(const LineIndex& index, std::string_view text,
                            std::uint64_t offset) {
-  if (offset > text.size() ||
-      (offset < text.size() && is_continuation_byte(text[offset]))) {
-    invariant_failure("source position offset lies on a character boundary of the text");
-  }
+  QB_INVARIANT(offset <= text.size() &&
+               !(offset < text.size() && is_continuation_byte(text[offset])),
+               "source position offset lies on a character boundary of the text");
   const std::uint64_t k = line_of(index, offset);
   const std::uint64_t s = index.line_starts[k];
   const std::uint64_t c = count_code_points(text.substr(s, offset - s));

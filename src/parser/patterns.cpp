@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "parser/text_scan.hpp"
+#include "platform/check.hpp"
 
 namespace quenbrix::parser {
 
@@ -17,9 +17,9 @@ const re2::RE2* compile(const char* pattern, int groups, const char* invalid_mes
   options.set_longest_match(false);
   options.set_log_errors(false);
   auto re = std::make_unique<const re2::RE2>(pattern, options);
-  if (!re->ok()) invariant_failure(invalid_message);
+  QB_INVARIANT(re->ok(), invalid_message);
   for (int g = 0; g < groups; ++g) {
-    if (re->NumberOfCapturingGroups() < g + 1) invariant_failure(group_messages[g]);
+    QB_INVARIANT(re->NumberOfCapturingGroups() >= g + 1, group_messages[g]);
   }
   // Never destroyed: when the process exits, worker threads may still be
   // matching with it (a daemon Python thread's parse job can outlive the

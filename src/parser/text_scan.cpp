@@ -1,13 +1,10 @@
 #include "parser/text_scan.hpp"
 
 #include <cstring>
-#include <stdexcept>
 
 #include "unicode/unicode.hpp"
 
 namespace quenbrix::parser {
-
-void invariant_failure(const char* message) { throw std::logic_error(message); }
 
 std::size_t find_in(std::string_view text, std::string_view needle,
                     std::size_t from, std::size_t to) {

@@ -1,6 +1,5 @@
 // Small byte-level helpers shared by the parser's scans: two-byte substring
-// search, Unicode White_Space trimming, code-point counting, and the
-// invariant failure that every scan raises when handed an impossible offset.
+// search, Unicode White_Space trimming and code-point counting.
 #ifndef QUENBRIX_PARSER_TEXT_SCAN_HPP_
 #define QUENBRIX_PARSER_TEXT_SCAN_HPP_
 
@@ -10,11 +9,6 @@
 namespace quenbrix::parser {
 
 inline constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
-
-// Raises the parser's internal invariant failure (a std::logic_error carrying
-// `message`). Never an input error: the callers pass only offsets they found
-// in the same text.
-[[noreturn]] void invariant_failure(const char* message);
 
 // Offset of the first `needle` (one or more bytes) in text[from, to), or
 // kNotFound. The needle must lie wholly inside the window.

@@ -15,15 +15,13 @@ struct FreeDeleter {
 
 }  // namespace
 
-std::optional<std::string> canonical_path(const std::string& path, std::string& reason) {
+Expected<std::string, std::string> canonical_path(const std::string& path) {
   if (path.find('\0') != std::string::npos) {
-    reason = "file name contained an unexpected NUL byte";
-    return std::nullopt;
+    return unexpected(std::string("file name contained an unexpected NUL byte"));
   }
   std::unique_ptr<char, FreeDeleter> resolved(::realpath(path.c_str(), nullptr));
   if (resolved) return std::string(resolved.get());
-  reason = os_error_text(errno);
-  return std::nullopt;
+  return unexpected(os_error_text(errno));
 }
 
 }  // namespace quenbrix::platform

@@ -1,15 +1,16 @@
 #pragma once
 // A path with every symbolic link, ".", ".." and repeated "/" resolved.
 
-#include <optional>
 #include <string>
+
+#include "platform/expected.hpp"
 
 namespace quenbrix::platform {
 
-// The absolute canonical form of `path`, read from the filesystem; nothing
-// when it cannot be made, with `reason` set to "file name contained an
-// unexpected NUL byte" (such a path is never handed to the system) or the
-// system error as "{description} (os error {number})".
-std::optional<std::string> canonical_path(const std::string& path, std::string& reason);
+// The absolute canonical form of `path`, read from the filesystem. When it
+// cannot be made, the reason is "file name contained an unexpected NUL byte"
+// (such a path is never handed to the system) or the system error as
+// "{description} (os error {number})".
+Expected<std::string, std::string> canonical_path(const std::string& path);
 
 }  // namespace quenbrix::platform

@@ -42,7 +42,7 @@ ThreadPool::ThreadPool(std::string name) : name_(std::move(name)) {}
 
 ThreadPool::~ThreadPool() { shutdown(); }
 
-std::unique_ptr<ThreadPool> ThreadPool::start(std::string name, std::size_t threads, std::string& error) {
+platform::Expected<std::unique_ptr<ThreadPool>, std::string> ThreadPool::start(std::string name, std::size_t threads) {
     std::unique_ptr<ThreadPool> pool(new ThreadPool(std::move(name)));
     threads = std::max<std::size_t>(threads, 1);
     pool->workers_.reserve(threads);
@@ -58,9 +58,8 @@ std::unique_ptr<ThreadPool> ThreadPool::start(std::string name, std::size_t thre
             worker);
         if (rc != 0) {
             delete worker;
-            error = platform::os_error_text(rc);
             pool->shutdown();
-            return nullptr;
+            return platform::unexpected(platform::os_error_text(rc));
         }
         // Named by the starting thread, so every worker carries its name
         // by the time the pool is handed out.
@@ -226,18 +225,17 @@ PoolBuild get_or_build_pool(WorkerPool& descriptor) {
     const int pid = platform::current_process_id();
     for (;;) {
         PoolInstance* seen = descriptor.current.load(std::memory_order_acquire);
-        if (seen != nullptr && seen->pid == pid) return PoolBuild{seen, {}};
+        if (seen != nullptr && seen->pid == pid) return seen;
 
         const std::uint64_t count = std::min(pool_thread_count(descriptor.thread_cap), kMaxPoolThreads);
-        std::string error;
-        std::unique_ptr<ThreadPool> pool = ThreadPool::start(descriptor.name, static_cast<std::size_t>(count), error);
-        if (!pool) return PoolBuild{nullptr, std::move(error)};
+        auto pool = ThreadPool::start(descriptor.name, static_cast<std::size_t>(count));
+        if (!pool) return platform::unexpected(std::move(pool).error());
 
-        auto* instance = new PoolInstance{std::shared_ptr<ThreadPool>(std::move(pool)), pid};
+        auto* instance = new PoolInstance{std::shared_ptr<ThreadPool>(std::move(pool).value()), pid};
         if (descriptor.current.compare_exchange_strong(seen, instance, std::memory_order_acq_rel)) {
             // An instance inherited from the parent process is abandoned: its
             // threads do not exist here, so it is neither shut down nor freed.
-            return PoolBuild{instance, {}};
+            return instance;
         }
         instance->pool->shutdown();
         delete instance;

@@ -11,9 +11,9 @@
 // Typical use from a Python-facing body:
 //
 //     auto built = get_or_build_pool(PARSE_POOL);
-//     if (!built) -> raise "cannot create parser workers: " + built.error
+//     if (!built) -> raise "cannot create parser workers: " + built.error()
 //     ... release the interpreter lock ...
-//     std::vector<T> out = parallel_map<T>(*built.instance->pool, n,
+//     std::vector<T> out = parallel_map<T>(*(*built)->pool, n,
 //                                          [&](std::size_t i) { return work(i); });
 //     ... re-acquire the lock ...
 //
@@ -35,6 +35,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "platform/expected.hpp"
 
 namespace quenbrix::pool {
 
@@ -61,9 +63,9 @@ public:
     ~ThreadPool();  // shuts down and joins the workers
 
     // Starts `threads` workers (at least one) in index order. If one cannot be
-    // started, the ones already started are stopped and `error` receives
+    // started, the ones already started are stopped and the error is
     // "{description} (os error {number})".
-    static std::unique_ptr<ThreadPool> start(std::string name, std::size_t threads, std::string& error);
+    static platform::Expected<std::unique_ptr<ThreadPool>, std::string> start(std::string name, std::size_t threads);
 
     const std::string& name() const { return name_; }
     std::size_t thread_count() const { return workers_.size(); }
@@ -131,11 +133,9 @@ extern WorkerPool PARSE_POOL;   // "quenbrix-parse", cap 16
 extern WorkerPool SEARCH_POOL;  // "quenbrix-search", cap 8
 extern WorkerPool PATH_POOL;    // "quenbrix-path", cap 8
 
-struct PoolBuild {
-    PoolInstance* instance = nullptr;  // valid until the process ends
-    std::string error;                 // the build error's text when null
-    explicit operator bool() const { return instance != nullptr; }
-};
+// The built instance (valid until the process ends), or the build error's
+// text.
+using PoolBuild = platform::Expected<PoolInstance*, std::string>;
 
 // The descriptor's pool for this process, built on first use (or when the
 // installed one was built by a parent before a fork). Lock-free: a new pool

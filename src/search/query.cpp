@@ -107,7 +107,7 @@ std::size_t LiteralQuery::compiled_size() const {
 }
 
 struct QueryBuilder {
-  static std::optional<LiteralQuery> build(std::string_view query, std::string& error) {
+  static platform::Expected<LiteralQuery, std::string> build(std::string_view query) {
     // The compiled size is known from the characters' class sizes alone, so
     // the limit is checked before anything is allocated.
     std::size_t chars = 0;
@@ -120,8 +120,8 @@ struct QueryBuilder {
       alts += class_of(cp).size();
     }
     if (LiteralQuery::size_for(chars, alts) > kCompiledSizeLimit) {
-      error = "Compiled regex exceeds size limit of " + std::to_string(kCompiledSizeLimit) + " bytes.";
-      return std::nullopt;
+      return platform::unexpected("Compiled regex exceeds size limit of " + std::to_string(kCompiledSizeLimit) +
+                                  " bytes.");
     }
     LiteralQuery q;
     if (newline) {
@@ -283,8 +283,8 @@ struct QueryBuilder {
   }
 };
 
-std::optional<LiteralQuery> compile_literal_query(std::string_view query, std::string& error) {
-  return QueryBuilder::build(query, error);
+platform::Expected<LiteralQuery, std::string> compile_literal_query(std::string_view query) {
+  return QueryBuilder::build(query);
 }
 
 }  // namespace quenbrix::search

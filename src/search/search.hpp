@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/expected.hpp"
 #include "search/query.hpp"
 
 namespace quenbrix::search {
@@ -39,9 +40,9 @@ struct SearchMatch {
 inline constexpr std::size_t kCompiledSizeLimit = 10485760;
 
 // Compiles `query` (valid UTF-8). A query whose compiled form would exceed
-// kCompiledSizeLimit yields nullopt and sets `error` to the engine's text
+// kCompiledSizeLimit fails with the engine's text
 // "Compiled regex exceeds size limit of 10485760 bytes.".
-std::optional<LiteralQuery> compile_literal_query(std::string_view query, std::string& error);
+platform::Expected<LiteralQuery, std::string> compile_literal_query(std::string_view query);
 
 // Appends the matches of one text (valid UTF-8), in order of position, to
 // `out`. The empty query matches at the start of every line (an empty text

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 #include <initializer_list>
-#include <stdexcept>
 
+#include "platform/check.hpp"
 #include "unicode/unicode.hpp"
 #include "workspace/link_pass.hpp"
 #include "workspace/note_ids.hpp"
@@ -99,7 +99,7 @@ void sort_attachment_groups(GroupMap& map, std::span<const std::string> attachme
 
 }  // namespace
 
-std::variant<OwnerInputByDir, std::string> find_directory_owners(std::span<const std::string> note_paths) {
+platform::Expected<OwnerInputByDir, std::string> find_directory_owners(std::span<const std::string> note_paths) {
     OwnerInputByDir owners;
     for (std::size_t i = 0; i < note_paths.size(); ++i) {
         const std::string& path = note_paths[i];
@@ -113,7 +113,8 @@ std::variant<OwnerInputByDir, std::string> find_directory_owners(std::span<const
         if (ascii_iequal(recorded_stem, "readme") && stem == "index") {
             it->second = i;  // an index takes the directory from a readme
         } else if (ascii_iequal(recorded_stem, stem)) {
-            return concat({"duplicate directory owner for ", dir, ": ", recorded_path, " and ", path});
+            return platform::unexpected(
+                concat({"duplicate directory owner for ", dir, ": ", recorded_path, " and ", path}));
         }
         // Otherwise the recorded index stays: a readme never replaces it.
     }
@@ -191,8 +192,8 @@ StepError number_notes(Build& b) {
     if (auto error = find_duplicate_id(ids, note_paths)) return error;
 
     auto found_owners = find_directory_owners(note_paths);
-    if (auto* error = std::get_if<std::string>(&found_owners)) return std::move(*error);
-    b.owners = std::move(std::get<OwnerInputByDir>(found_owners));
+    if (!found_owners) return std::move(found_owners).error();
+    b.owners = std::move(found_owners).value();
     std::vector<std::optional<std::string>> directory_id_by_input =
         owner_directory_ids(b.owners, note_paths, b.in.absolute_links);
 
@@ -324,11 +325,11 @@ StepError settle_physical_facts(Build& b) {
     if (b.in.physical_paths) {
         index.physical_facts = std::move(*b.in.physical_paths);
     } else if (!b.in.git_paths) {
-        if (b.in.path_pool == nullptr) throw std::logic_error("the build must observe the disk but was given no pool");
+        QB_INVARIANT(b.in.path_pool != nullptr, "the build must observe the disk but was given no pool");
         auto facts = explicit_path_facts(*b.in.path_pool, index.root, b.in.note_exts, index.notes, b.links_by_ix,
                                          b.in.absolute_links);
-        if (auto* error = std::get_if<std::string>(&facts)) return std::move(*error);
-        index.physical_facts = std::move(std::get<PhysicalFacts>(facts));
+        if (!facts) return std::move(facts).error();
+        index.physical_facts = std::move(facts).value();
     }
     index.git_tree = std::move(b.in.git_paths);
     index.note_exts = std::move(b.in.note_exts);
@@ -338,21 +339,21 @@ StepError settle_physical_facts(Build& b) {
 }  // namespace
 
 BuildResult build_index_core(IndexBuildInputs inputs) {
-    if (auto error = check_inputs(inputs)) return BuildResult::failure(std::move(*error));
+    if (auto error = check_inputs(inputs)) return platform::unexpected(std::move(*error));
     Build b;
     b.in = std::move(inputs);
     b.index.resolve_directories = b.in.directory_mode.is(DirectoryMode::Resolve);
     b.index.absolute_links = b.in.absolute_links;
 
-    if (auto error = number_notes(b)) return BuildResult::failure(std::move(*error));
+    if (auto error = number_notes(b)) return platform::unexpected(std::move(*error));
     add_notes(b);
     fill_note_maps(b);
-    if (auto error = add_attachments(b)) return BuildResult::failure(std::move(*error));
-    if (auto error = settle_physical_facts(b)) return BuildResult::failure(std::move(*error));
+    if (auto error = add_attachments(b)) return platform::unexpected(std::move(*error));
+    if (auto error = settle_physical_facts(b)) return platform::unexpected(std::move(*error));
 
     if (b.in.prefer_directory_ids) apply_preferred_ids(b.index, b.rows);
     std::vector<NoteRow> note_rows = index_rows_output(b.rows, b.index.notes);
-    if (auto error = run_link_pass(b.index, b.rows, std::move(b.links_by_ix))) return BuildResult::failure(std::move(*error));
+    if (auto error = run_link_pass(b.index, b.rows, std::move(b.links_by_ix))) return platform::unexpected(std::move(*error));
     return BuildOutput{std::move(b.index), std::move(note_rows), std::move(b.attachment_rows)};
 }
 

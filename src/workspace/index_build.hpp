@@ -14,9 +14,9 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
-#include <variant>
 #include <vector>
 
+#include "platform/expected.hpp"
 #include "pool/pool.hpp"
 #include "workspace/git_tree.hpp"
 #include "workspace/index_value.hpp"
@@ -49,24 +49,7 @@ struct IndexBuildInputs {
 };
 
 // The build's outcome: the output, or the one error text that ended it.
-class BuildResult {
-public:
-    BuildResult(BuildOutput output) : state_(std::move(output)) {}
-    static BuildResult failure(std::string message) { return BuildResult(Error{std::move(message)}); }
-
-    bool ok() const { return std::holds_alternative<BuildOutput>(state_); }
-    explicit operator bool() const { return ok(); }
-    BuildOutput& output() { return std::get<BuildOutput>(state_); }
-    const BuildOutput& output() const { return std::get<BuildOutput>(state_); }
-    const std::string& error() const { return std::get<Error>(state_).message; }
-
-private:
-    struct Error {
-        std::string message;
-    };
-    explicit BuildResult(Error error) : state_(std::move(error)) {}
-    std::variant<BuildOutput, Error> state_;
-};
+using BuildResult = platform::Expected<BuildOutput, std::string>;
 
 // Builds the index. The first failing step ends the build with its text;
 // nothing of a failed build survives.
@@ -81,7 +64,7 @@ using OwnerInputByDir = std::unordered_map<std::string_view, std::uint64_t, Seed
 // replaces an index, and a second candidate of the recorded owner's kind
 // (stems compared ASCII case-insensitively) is an error. The map's keys view
 // into `note_paths`.
-std::variant<OwnerInputByDir, std::string> find_directory_owners(std::span<const std::string> note_paths);
+platform::Expected<OwnerInputByDir, std::string> find_directory_owners(std::span<const std::string> note_paths);
 
 // The directory id of every owner, by input position (absent for other
 // notes): its directory with `absolute_links`, else the shortest unique

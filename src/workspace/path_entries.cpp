@@ -13,15 +13,16 @@ GitTree git_tree_from_entries(std::vector<PathEntry> entries) {
     return GitTree(std::move(tree));
 }
 
-std::variant<TextMap<PhysicalFact>, std::string> decode_physical_snapshot(std::vector<PathEntry> entries) {
+platform::Expected<TextMap<PhysicalFact>, std::string> decode_physical_snapshot(std::vector<PathEntry> entries) {
     TextMap<PhysicalFact> facts;
     facts.reserve(entries.size());
     for (auto& [path, pair] : entries) {
         if (!is_normalized_relative_path(path)) {
-            return "invalid physical path snapshot key '" + path + "': not a normalised workspace-relative path";
+            return platform::unexpected(
+                "invalid physical path snapshot key '" + path + "': not a normalised workspace-relative path");
         }
         const auto kind = physical_fact_kind_from_tag(pair.first);
-        if (!kind) return std::string("invalid physical path snapshot tag");
+        if (!kind) return platform::unexpected(std::string("invalid physical path snapshot tag"));
         PhysicalFact fact;
         fact.kind = *kind;
         if (*kind == PhysicalFact::Kind::Canonical) fact.path = std::move(pair.second);

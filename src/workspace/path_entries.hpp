@@ -5,9 +5,9 @@
 
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
+#include "platform/expected.hpp"
 #include "workspace/git_tree.hpp"
 #include "workspace/physical_fact.hpp"
 #include "workspace/text_map.hpp"
@@ -29,6 +29,6 @@ GitTree git_tree_from_entries(std::vector<PathEntry> entries);
 // The error is the text of the first refusal:
 //   "invalid physical path snapshot key '{key}': not a normalised workspace-relative path"
 //   "invalid physical path snapshot tag"
-std::variant<TextMap<PhysicalFact>, std::string> decode_physical_snapshot(std::vector<PathEntry> entries);
+platform::Expected<TextMap<PhysicalFact>, std::string> decode_physical_snapshot(std::vector<PathEntry> entries);
 
 }  // namespace quenbrix::workspace

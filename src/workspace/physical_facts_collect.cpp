@@ -58,15 +58,15 @@ PhysicalFacts collect_physical_facts(pool::ThreadPool& pool, std::string_view ro
     return facts;
 }
 
-std::variant<PhysicalFacts, std::string> explicit_path_facts(pool::WorkerPool& workers, std::string_view root,
-                                                             std::span<const std::string> note_exts,
-                                                             std::span<const IndexedNote> notes,
-                                                             std::span<const std::vector<LinkInput>> links_by_ix,
-                                                             bool absolute_links) {
+platform::Expected<PhysicalFacts, std::string> explicit_path_facts(pool::WorkerPool& workers, std::string_view root,
+                                                                   std::span<const std::string> note_exts,
+                                                                   std::span<const IndexedNote> notes,
+                                                                   std::span<const std::vector<LinkInput>> links_by_ix,
+                                                                   bool absolute_links) {
     TextSet candidates = path_link_candidates(note_exts, notes, links_by_ix, absolute_links);
     pool::PoolBuild built = pool::get_or_build_pool(workers);
-    if (!built) return std::string("cannot create path workers: ") + built.error;
-    return collect_physical_facts(*built.instance->pool, root, std::move(candidates));
+    if (!built) return platform::unexpected(std::string("cannot create path workers: ") + built.error());
+    return collect_physical_facts(*(*built)->pool, root, std::move(candidates));
 }
 
 }  // namespace quenbrix::workspace

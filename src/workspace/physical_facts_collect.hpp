@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
+#include "platform/expected.hpp"
 #include "pool/pool.hpp"
 #include "workspace/index_value.hpp"
 #include "workspace/link_input.hpp"
@@ -40,10 +40,10 @@ PhysicalFacts collect_physical_facts(pool::ThreadPool& pool, std::string_view ro
 // The facts of every path-form link's candidates, observed on `workers`
 // (which is built even when there is nothing to observe); the text
 // "cannot create path workers: {}" when that pool cannot be built.
-std::variant<PhysicalFacts, std::string> explicit_path_facts(pool::WorkerPool& workers, std::string_view root,
-                                                             std::span<const std::string> note_exts,
-                                                             std::span<const IndexedNote> notes,
-                                                             std::span<const std::vector<LinkInput>> links_by_ix,
-                                                             bool absolute_links);
+platform::Expected<PhysicalFacts, std::string> explicit_path_facts(pool::WorkerPool& workers, std::string_view root,
+                                                                   std::span<const std::string> note_exts,
+                                                                   std::span<const IndexedNote> notes,
+                                                                   std::span<const std::vector<LinkInput>> links_by_ix,
+                                                                   bool absolute_links);
 
 }  // namespace quenbrix::workspace

@@ -54,7 +54,7 @@ BoundaryError missing(const CallShape& shape, std::span<PyObject*> slots) {
 Status bind_arguments(const CallShape& shape, PyObject* const* args, Py_ssize_t nargs,
                       PyObject* kwnames, std::span<PyObject*> slots) {
   if (slots.size() != shape.parameters.size()) {
-    throw InternalError("argument slots do not match the parameters of " +
+    platform::fail_invariant("argument slots do not match the parameters of " +
                         std::string(shape.callable));
   }
   for (PyObject*& slot : slots) slot = nullptr;

@@ -22,13 +22,17 @@
 // the exception's add_note method (a lazy error is made into an exception
 // object for that). Interpreters without add_note get no note.
 //
-// Internal invariant failures are not BoundaryErrors: throw InternalError (or
-// any std::exception) from a body; the guard catches it and raises
-// pyo3_runtime.PanicException with its message (destruction reports it as
-// unraisable instead). No C++ exception ever reaches the interpreter.
+// Internal invariant failures are not BoundaryErrors: a body signals them
+// with QB_INVARIANT or platform::fail_invariant (platform/check.hpp; any
+// other std::exception is treated alike); the guard catches the exception
+// and raises pyo3_runtime.PanicException with its message (destruction
+// reports it as unraisable instead). No C++ exception ever reaches the
+// interpreter.
 
 #include "module/runtime/py_ref.hpp"
 #include "module/runtime/python.hpp"
+#include "platform/check.hpp"
+#include "platform/expected.hpp"
 
 #include <cstddef>
 #include <stdexcept>
@@ -38,12 +42,6 @@
 #include <variant>
 
 namespace quenbrix::module {
-
-// A broken internal invariant; becomes PanicException carrying `what()`.
-class InternalError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // Thrown where the interpreter failed to create an object and left its own
 // exception pending, deep inside a conversion that has no error path of its
@@ -105,29 +103,14 @@ class BoundaryError {
   PyRef type_, value_, traceback_;  // raised form
 };
 
-// Holds a T or a BoundaryError. (std::expected is not available to us.)
+// Holds a T or a BoundaryError: the native Expected, where a BoundaryError
+// also converts to a failed Result directly.
 template <class T>
-class [[nodiscard]] Result {
+class [[nodiscard]] Result : public platform::Expected<T, BoundaryError> {
  public:
-  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-  Result(BoundaryError error) : state_(std::in_place_index<1>, std::move(error)) {}
-
-  bool ok() const noexcept { return state_.index() == 0; }
-  explicit operator bool() const noexcept { return ok(); }
-
-  T& value() & { return std::get<0>(state_); }
-  const T& value() const& { return std::get<0>(state_); }
-  T&& value() && { return std::get<0>(std::move(state_)); }
-  T& operator*() & { return value(); }
-  T&& operator*() && { return std::move(*this).value(); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-
-  BoundaryError& error() & { return std::get<1>(state_); }
-  BoundaryError&& error() && { return std::get<1>(std::move(state_)); }
-
- private:
-  std::variant<T, BoundaryError> state_;
+  using platform::Expected<T, BoundaryError>::Expected;
+  Result(BoundaryError error)
+      : platform::Expected<T, BoundaryError>(platform::unexpected(std::move(error))) {}
 };
 
 // Success without a value.

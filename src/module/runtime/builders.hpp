@@ -8,7 +8,7 @@
 //   - OnFailure::raise(): the interpreter's exception, raised to the caller
 //     as it is (PythonErrorPending is thrown; the entry guard raises it);
 //   - OnFailure::internal("a parse result"): an internal error; the pending
-//     exception is reported through the unraisable hook and InternalError
+//     exception is reported through the unraisable hook and InvariantFailure
 //     "cannot create a Python object for a parse result" is thrown, which
 //     the entry guard raises as PanicException.
 // Every object made so far is owned by a PyRef, so it is released on the
@@ -39,7 +39,7 @@ class OnFailure {
   [[noreturn]] void fail() const {
     if (what_ == nullptr) throw PythonErrorPending{};
     if (PyErr_Occurred() != nullptr) PyErr_WriteUnraisable(nullptr);
-    throw InternalError(std::string("cannot create a Python object for ") + what_);
+    platform::fail_invariant(std::string("cannot create a Python object for ") + what_);
   }
 
  private:

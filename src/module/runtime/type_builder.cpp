@@ -31,7 +31,7 @@ PyTypeObject* required_type(PyTypeObject** slot, PyObject* (*build)(), std::stri
   if (type.ok()) return *type;
   std::move(type).error().restore();
   PyErr_WriteUnraisable(nullptr);
-  throw InternalError("failed to create type object for `" + std::string(name) + "`");
+  platform::fail_invariant("failed to create type object for `" + std::string(name) + "`");
 }
 
 }  // namespace quenbrix::module

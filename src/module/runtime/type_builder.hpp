@@ -16,7 +16,7 @@ Result<PyTypeObject*> cached_type(PyTypeObject** slot, PyObject* (*build)(),
                                   std::string_view name);
 
 // The same for bodies: a failed build is reported as unraisable and
-// InternalError("failed to create type object for `{name}`") is thrown.
+// InvariantFailure("failed to create type object for `{name}`") is thrown.
 PyTypeObject* required_type(PyTypeObject** slot, PyObject* (*build)(), std::string_view name);
 
 }  // namespace quenbrix::module

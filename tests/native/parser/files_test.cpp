@@ -27,9 +27,9 @@ class Files : public ::testing::Test {
     char pattern[] = "/tmp/qb-files-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
-    std::string error;
-    workers_ = pool::ThreadPool::start("qb-files-test", 3, error);
-    ASSERT_NE(workers_, nullptr) << error;
+    auto started = pool::ThreadPool::start("qb-files-test", 3);
+    ASSERT_TRUE(started) << started.error();
+    workers_ = std::move(started).value();
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -107,13 +107,12 @@ TEST_F(Files, ParseFileRefusesWhatIsNoRegularFile) {
   const std::string fifo = (dir_ / "pipe").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   auto parsed = parser::parse_file(fifo);
-  const auto* failure = std::get_if<parser::ParseFileError>(&parsed);
-  ASSERT_NE(failure, nullptr);
-  EXPECT_EQ(std::get<parser::IoFailure>(*failure).error, platform::kNotRegularFile);
+  ASSERT_FALSE(parsed.ok());
+  EXPECT_EQ(std::get<parser::IoFailure>(parsed.error()).error, platform::kNotRegularFile);
 
   auto dir = parser::parse_file(dir_.string());
-  ASSERT_TRUE(std::holds_alternative<parser::ParseFileError>(dir));
-  EXPECT_EQ(std::get<parser::IoFailure>(std::get<parser::ParseFileError>(dir)).error, EISDIR);
+  ASSERT_FALSE(dir.ok());
+  EXPECT_EQ(std::get<parser::IoFailure>(dir.error()).error, EISDIR);
 }
 
 TEST_F(Files, RecordKeepsTheFirstFailure) {

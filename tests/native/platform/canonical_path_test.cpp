@@ -19,12 +19,15 @@ TEST(CanonicalPath, ResolvesLinksDotsAndRepeatedSlashes) {
     fs::create_directories(root / "real/sub");
     fs::create_directory_symlink("real", root / "link");
 
-    std::string reason;
-    EXPECT_EQ(canonical_path(root.string() + "//link/./sub/..", reason), (root / "real").string());
-    EXPECT_EQ(canonical_path((root / "missing").string(), reason), std::nullopt);
-    EXPECT_EQ(reason, "No such file or directory (os error 2)");
-    EXPECT_EQ(canonical_path(root.string() + std::string("/\0x", 3), reason), std::nullopt);
-    EXPECT_EQ(reason, "file name contained an unexpected NUL byte");
+    const auto resolved = canonical_path(root.string() + "//link/./sub/..");
+    ASSERT_TRUE(resolved.ok()) << resolved.error();
+    EXPECT_EQ(resolved.value(), (root / "real").string());
+    const auto missing = canonical_path((root / "missing").string());
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
+    const auto with_nul = canonical_path(root.string() + std::string("/\0x", 3));
+    ASSERT_FALSE(with_nul.ok());
+    EXPECT_EQ(with_nul.error(), "file name contained an unexpected NUL byte");
     fs::remove_all(root);
 }
 

@@ -17,10 +17,9 @@ using namespace quenbrix::pool;
 namespace {
 
 std::unique_ptr<ThreadPool> make_pool(const char* name, std::size_t threads) {
-    std::string error;
-    auto pool = ThreadPool::start(name, threads, error);
-    EXPECT_TRUE(pool) << error;
-    return pool;
+    auto pool = ThreadPool::start(name, threads);
+    EXPECT_TRUE(pool) << pool.error();
+    return pool ? std::move(pool).value() : nullptr;
 }
 
 std::string kernel_thread_name() {
@@ -233,7 +232,7 @@ TEST(Pool, BuildsOnePoolPerDescriptorWhenThreadsRace) {
         threads.emplace_back([&, i] {
             while (!go.load()) {
             }
-            seen[i] = get_or_build_pool(descriptor).instance;
+            seen[i] = get_or_build_pool(descriptor).value();
         });
     }
     go = true;
@@ -241,25 +240,25 @@ TEST(Pool, BuildsOnePoolPerDescriptorWhenThreadsRace) {
     for (PoolInstance* instance : seen) EXPECT_EQ(instance, seen[0]);
     EXPECT_EQ(descriptor.current.load(), seen[0]);
     EXPECT_EQ(seen[0]->pool->thread_count(), 2u);
-    EXPECT_EQ(get_or_build_pool(descriptor).instance, seen[0]);
+    EXPECT_EQ(get_or_build_pool(descriptor).value(), seen[0]);
     delete descriptor.current.exchange(nullptr);  // installed instances are kept for the process otherwise
 }
 
 TEST(Pool, ForkedChildBuildsItsOwnPool) {
     WorkerPool descriptor{"forked", 2};
-    PoolInstance* parent = get_or_build_pool(descriptor).instance;
+    PoolInstance* parent = get_or_build_pool(descriptor).value();
     ASSERT_NE(parent, nullptr);
     const pid_t child = fork();
     if (child == 0) {
-        PoolInstance* own = get_or_build_pool(descriptor).instance;
+        PoolInstance* own = get_or_build_pool(descriptor).value();
         const bool ok = own != nullptr && own != parent && own->pid == getpid() &&
                         parallel_map<int>(*own->pool, 10, [](std::size_t i) { return int(i); }).size() == 10 &&
-                        get_or_build_pool(descriptor).instance == own;
+                        get_or_build_pool(descriptor).value() == own;
         _exit(ok ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(get_or_build_pool(descriptor).instance, parent);
+    EXPECT_EQ(get_or_build_pool(descriptor).value(), parent);
     delete descriptor.current.exchange(nullptr);
 }

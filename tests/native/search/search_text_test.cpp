@@ -18,9 +18,8 @@ namespace {
 using Row = std::array<std::uint64_t, 5>;
 
 std::vector<Row> run(const std::string& text, const std::string& query) {
-  std::string error;
-  const auto q = qs::compile_literal_query(query, error);
-  EXPECT_TRUE(q.has_value()) << error;
+  const auto q = qs::compile_literal_query(query);
+  EXPECT_TRUE(q.ok()) << q.error();
   std::vector<qs::SearchMatch> out;
   qs::search_text_lines(text, 7, *q, out);
   std::vector<Row> rows;
@@ -197,16 +196,16 @@ TEST(SearchReference, RepetitiveLinesAgree) {
 }
 
 TEST(SearchCompile, SizeLimit) {
-  std::string error;
-  EXPECT_FALSE(qs::compile_literal_query(std::string(1000000, 'a'), error).has_value());
-  EXPECT_EQ(error, "Compiled regex exceeds size limit of 10485760 bytes.");
+  const auto large = qs::compile_literal_query(std::string(1000000, 'a'));
+  EXPECT_FALSE(large.ok());
+  EXPECT_EQ(large.error(), "Compiled regex exceeds size limit of 10485760 bytes.");
   // Queries holding "\n" are compiled (and limited) like any other.
-  error.clear();
-  EXPECT_FALSE(qs::compile_literal_query(std::string(1000000, 'a') + "\n", error).has_value());
-  EXPECT_FALSE(error.empty());
+  const auto large_newline = qs::compile_literal_query(std::string(1000000, 'a') + "\n");
+  EXPECT_FALSE(large_newline.ok());
+  EXPECT_FALSE(large_newline.error().empty());
 
-  const auto q = qs::compile_literal_query(std::string(100000, 'a'), error);
-  ASSERT_TRUE(q.has_value());
+  const auto q = qs::compile_literal_query(std::string(100000, 'a'));
+  ASSERT_TRUE(q.ok());
   EXPECT_LE(q->compiled_size(), qs::kCompiledSizeLimit);
   std::vector<qs::SearchMatch> out;
   qs::search_text_lines(std::string(100001, 'A'), 0, *q, out);

@@ -70,17 +70,17 @@ TEST(SearchTexts, AgreesWithSearchingOneByOne) {
     owned.push_back(std::move(text));
   }
   const std::vector<std::string_view> texts(owned.begin(), owned.end());
-  std::string error;
-  const auto query = qs::compile_literal_query("needle", error);
-  ASSERT_TRUE(query) << error;
+  const auto query = qs::compile_literal_query("needle");
+  ASSERT_TRUE(query) << query.error();
 
   std::vector<qs::SearchMatch> expected;
   for (std::size_t i = 0; i < texts.size(); ++i) qs::search_text_lines(texts[i], i, *query, expected);
   ASSERT_FALSE(expected.empty());
 
   for (std::size_t threads : {1, 4}) {
-    auto workers = qp::ThreadPool::start("qb-search-test", threads, error);
-    ASSERT_NE(workers, nullptr) << error;
+    auto started = qp::ThreadPool::start("qb-search-test", threads);
+    ASSERT_TRUE(started) << started.error();
+    auto workers = std::move(started).value();
     EXPECT_EQ(qs::search_texts(*workers, texts, *query), expected) << threads;
     EXPECT_TRUE(qs::search_texts(*workers, {}, *query).empty());
   }

@@ -37,7 +37,7 @@ IndexBuildInputs inputs(std::vector<std::string> note_paths, std::vector<std::st
 BuildOutput build(IndexBuildInputs in) {
     BuildResult result = build_index_core(std::move(in));
     if (!result) ADD_FAILURE() << "build failed: " << result.error();
-    return std::move(result.output());
+    return std::move(result.value());
 }
 
 Ids group(const GroupMap& map, std::string_view key) {
@@ -207,12 +207,12 @@ TEST_P(DirectoryOwners, Choice) {
     const OwnerCase& c = GetParam();
     auto found = find_directory_owners(c.paths);
     if (!c.error.empty()) {
-        ASSERT_TRUE(std::holds_alternative<std::string>(found));
-        EXPECT_EQ(std::get<std::string>(found), c.error);
+        ASSERT_FALSE(found.ok());
+        EXPECT_EQ(found.error(), c.error);
         return;
     }
-    ASSERT_TRUE(std::holds_alternative<OwnerInputByDir>(found)) << std::get<std::string>(found);
-    const auto& owners = std::get<OwnerInputByDir>(found);
+    ASSERT_TRUE(found.ok()) << found.error();
+    const auto& owners = found.value();
     auto it = owners.find("d");
     if (!c.owner) {
         EXPECT_EQ(it, owners.end());
@@ -243,14 +243,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DirectoryIds, ShortestUniqueOrWholeDirectory) {
     const std::vector<std::string> paths = {"projects/alpha/index.md", "archive/alpha/index.md", "docs/index.md",
                                             "README.md", "plain.md"};
-    const auto owners = std::get<OwnerInputByDir>(find_directory_owners(paths));
+    const auto owners = find_directory_owners(paths).value();
     using Dirs = std::vector<std::optional<std::string>>;
     EXPECT_EQ(owner_directory_ids(owners, paths, false),
               (Dirs{"projects/alpha", "archive/alpha", "docs", "", std::nullopt}));
     EXPECT_EQ(owner_directory_ids(owners, paths, true),
               (Dirs{"projects/alpha", "archive/alpha", "docs", "", std::nullopt}));
     const std::vector<std::string> lone = {"x/y/docs/index.md"};
-    const auto lone_owner = std::get<OwnerInputByDir>(find_directory_owners(lone));
+    const auto lone_owner = find_directory_owners(lone).value();
     EXPECT_EQ(owner_directory_ids(lone_owner, lone, false), (Dirs{"docs"}));
     EXPECT_EQ(owner_directory_ids(lone_owner, lone, true), (Dirs{"x/y/docs"}));
 }

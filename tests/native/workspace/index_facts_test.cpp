@@ -111,7 +111,7 @@ TEST_F(BuildObservesDisk, FactsOfEveryCandidate) {
         {{link("md", "../top.md"), link("md", "plan"), link("md", "alias.md"), link("wiki", "notes/plan")},
          {link("md", "../outside.md"), link("embed", "./gone")}}));
     ASSERT_TRUE(result) << result.error();
-    const WorkspaceIndex& ix = result.output().workspace_index;
+    const WorkspaceIndex& ix = result.value().workspace_index;
     EXPECT_FALSE(ix.facts_supplied);
     EXPECT_EQ(ix.root, root_.string());
     ASSERT_EQ(ix.physical_facts.size(), 6u);
@@ -126,7 +126,7 @@ TEST_F(BuildObservesDisk, FactsOfEveryCandidate) {
 TEST_F(BuildObservesDisk, NoPathLinksStillBuildsThePathPool) {
     BuildResult result = build_index_core(inputs({}, {}));
     ASSERT_TRUE(result) << result.error();
-    EXPECT_TRUE(result.output().workspace_index.physical_facts.empty());
+    EXPECT_TRUE(result.value().workspace_index.physical_facts.empty());
     EXPECT_NE(quenbrix::pool::PATH_POOL.current.load(), nullptr);
 }
 
@@ -139,8 +139,8 @@ TEST_F(BuildObservesDisk, ManyPathsAcrossRanges) {
     candidates.insert("notes");
     candidates.insert("");
     auto built = quenbrix::pool::get_or_build_pool(quenbrix::pool::PATH_POOL);
-    ASSERT_TRUE(built) << built.error;
-    PhysicalFacts facts = collect_physical_facts(*built.instance->pool, root_.string(), std::move(candidates));
+    ASSERT_TRUE(built) << built.error();
+    PhysicalFacts facts = collect_physical_facts(*(*built)->pool, root_.string(), std::move(candidates));
     ASSERT_EQ(facts.size(), 503u);
     for (int i = 0; i < 500; ++i) EXPECT_EQ(facts.at("missing-" + std::to_string(i)), PhysicalFact::missing());
     EXPECT_EQ(facts.at("top.md"), PhysicalFact::canonical("top.md"));

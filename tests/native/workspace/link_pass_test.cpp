@@ -53,7 +53,7 @@ IndexBuildInputs inputs(std::vector<NoteSpec> notes, std::vector<std::string> at
 BuildOutput build(IndexBuildInputs in) {
     BuildResult result = build_index_core(std::move(in));
     if (!result) ADD_FAILURE() << "build failed: " << result.error();
-    return result ? std::move(result.output()) : BuildOutput{};
+    return result ? std::move(result.value()) : BuildOutput{};
 }
 
 LinkInput link(std::string kind, std::string target, std::optional<std::string> fragment = std::nullopt) {

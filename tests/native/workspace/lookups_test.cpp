@@ -93,7 +93,7 @@ protected:
         in.physical_paths.emplace();
         BuildResult result = build_index_core(std::move(in));
         ASSERT_TRUE(result) << result.error();
-        out_ = std::move(result.output());
+        out_ = std::move(result.value());
     }
 
     const WorkspaceIndex& ix() const { return out_.workspace_index; }

@@ -24,10 +24,10 @@ class DecodeSnapshot : public ::testing::TestWithParam<SnapshotCase> {};
 TEST_P(DecodeSnapshot, RefusesTheFirstBadEntry) {
     auto decoded = decode_physical_snapshot(GetParam().entries);
     if (GetParam().error) {
-        ASSERT_TRUE(std::holds_alternative<std::string>(decoded));
-        EXPECT_EQ(std::get<std::string>(decoded), *GetParam().error);
+        ASSERT_FALSE(decoded.ok());
+        EXPECT_EQ(decoded.error(), *GetParam().error);
     } else {
-        EXPECT_TRUE(std::holds_alternative<TextMap<PhysicalFact>>(decoded));
+        EXPECT_TRUE(decoded.ok());
     }
 }
 
@@ -57,8 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DecodeSnapshot, CanonicalPathOnlyForCanonical) {
     auto decoded = decode_physical_snapshot(
         {{"a", {"canonical", "b/c"}}, {"m", {"missing", "ignored"}}, {"o", {"opaque", "ignored"}}, {"a", {"missing", ""}}});
-    ASSERT_TRUE(std::holds_alternative<TextMap<PhysicalFact>>(decoded));
-    const auto& facts = std::get<TextMap<PhysicalFact>>(decoded);
+    ASSERT_TRUE(decoded.ok());
+    const auto& facts = decoded.value();
     ASSERT_EQ(facts.size(), 3u);
     EXPECT_EQ(facts.at("a"), PhysicalFact::missing());  // a later entry replaces an earlier one
     EXPECT_EQ(facts.at("m"), PhysicalFact::missing());
@@ -66,7 +66,7 @@ TEST(DecodeSnapshot, CanonicalPathOnlyForCanonical) {
     EXPECT_TRUE(facts.at("o").path.empty());
 
     auto canonical = decode_physical_snapshot({{"a", {"canonical", "b/c"}}});
-    EXPECT_EQ(std::get<TextMap<PhysicalFact>>(canonical).at("a"), PhysicalFact::canonical("b/c"));
+    EXPECT_EQ(canonical.value().at("a"), PhysicalFact::canonical("b/c"));
 }
 
 TEST(GitTreeFromEntries, EntriesBecomeTreeEntries) {

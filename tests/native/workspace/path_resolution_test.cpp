@@ -65,7 +65,7 @@ Workspace build(WorkspaceSpec s) {
         ADD_FAILURE() << "build failed: " << result.error();
         return {};
     }
-    return {std::move(result.output()), std::move(s.attachments)};
+    return {std::move(result.value()), std::move(s.attachments)};
 }
 
 const std::vector<std::string> kNotes = {

@@ -37,7 +37,7 @@ BuildOutput build(std::vector<std::string> notes, TextMap<PhysicalFact> facts = 
     in.physical_paths = std::move(facts);
     BuildResult result = build_index_core(std::move(in));
     if (!result) ADD_FAILURE() << "build failed: " << result.error();
-    return result ? std::move(result.output()) : BuildOutput{};
+    return result ? std::move(result.value()) : BuildOutput{};
 }
 
 struct SplitCase {

@@ -53,7 +53,7 @@ BuildOutput build(const TargetCase& c) {
     in.physical_paths.emplace();
     BuildResult result = build_index_core(std::move(in));
     if (!result) ADD_FAILURE() << "build failed: " << result.error();
-    return result ? std::move(result.output()) : BuildOutput{};
+    return result ? std::move(result.value()) : BuildOutput{};
 }
 
 class ResolveTarget : public ::testing::TestWithParam<TargetCase> {};

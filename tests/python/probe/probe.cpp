@@ -28,14 +28,14 @@ constexpr CallShape kPanicShape{"panic()", kMessageParam, 1};
 Result<PyRef> panic_body(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   QB_TRY(auto slots, bind<1>(kPanicShape, args, nargs, kwnames));
   QB_TRY(std::string message, to_str(slots[0], "message"));
-  throw InternalError(message);
+  platform::fail_invariant(message);
 }
 
 // panic_without_message(): a failure that carries no text.
 Result<PyRef> panic_without_message_body(PyObject*) { throw 42; }
 
 // panic_in_destruction(): a destruction body that fails; reported as unraisable.
-void failing_dealloc(PyObject*) { throw InternalError("destruction failed"); }
+void failing_dealloc(PyObject*) { platform::fail_invariant("destruction failed"); }
 Result<PyRef> panic_in_destruction_body(PyObject* self) {
   dealloc_trampoline(failing_dealloc, self);
   return PyRef::borrow(Py_None);
@@ -106,7 +106,7 @@ Result<PyRef> convert_body(PyObject*, PyObject* const* args, Py_ssize_t nargs,
     QB_TRY(PyObject * dict, to_dict(value, "value"));
     return PyRef::borrow(dict);
   }
-  throw InternalError("unknown conversion " + kind);
+  platform::fail_invariant("unknown conversion " + kind);
 }
 
 // lazy_error(kind): returns the module's lazy error of that kind, raised by
@@ -125,7 +125,7 @@ Result<PyRef> lazy_error_body(PyObject*, PyObject* const* args, Py_ssize_t nargs
   if (kind == "os") return BoundaryError::os_error(message);
   if (kind == "decode") return BoundaryError::unicode_decode_error(std::string("ab\xff" "c"), 2, 3);
   if (kind == "os_bad_utf8") return BoundaryError::os_error("bad \xff path");
-  throw InternalError("unknown lazy error " + kind);
+  platform::fail_invariant("unknown lazy error " + kind);
 }
 
 constexpr int kFast = METH_FASTCALL | METH_KEYWORDS;
