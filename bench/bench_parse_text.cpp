@@ -31,10 +31,8 @@ namespace platform = quenbrix::platform;
 void collect(const fs::path& root, std::vector<std::string>& out) {
   // Only what parse_files accepts: readable files that are UTF-8.
   auto add = [&](const fs::path& p) {
-    std::string text;
-    if (platform::read_whole_file(p.native(), text) == 0 && !platform::validate_utf8(text)) {
-      out.push_back(std::move(text));
-    }
+    auto text = platform::read_whole_file(p.native());
+    if (text && !platform::validate_utf8(*text)) out.push_back(std::move(text).value());
   };
   std::error_code ec;
   if (fs::is_regular_file(root, ec)) {

@@ -14,10 +14,9 @@ constexpr std::size_t kFilesPerRange = 16;
 }  // namespace
 
 platform::Expected<ParsedFile, ParseFileError> parse_file(const std::string& path) {
-  std::string bytes;
-  if (const int error = platform::read_whole_file(path, bytes); error != 0) {
-    return platform::unexpected(ParseFileError{IoFailure{path, error}});
-  }
+  platform::Expected<std::string, int> read = platform::read_whole_file(path);
+  if (!read) return platform::unexpected(ParseFileError{IoFailure{path, read.error()}});
+  std::string bytes = std::move(read).value();
   if (const auto bad = platform::validate_utf8(bytes)) {
     return platform::unexpected(ParseFileError{Utf8Failure{std::move(bytes), *bad}});
   }
@@ -59,9 +58,8 @@ std::vector<ParsedFile> parse_files(pool::ThreadPool& workers, std::span<const s
 }
 
 bool text_differs_from_file(const std::string& path, std::string_view text) {
-  bool equal = false;
-  if (platform::compare_file(path, text, equal) != 0) return true;
-  return !equal;
+  const platform::Expected<bool, int> equal = platform::compare_file(path, text);
+  return !equal || !*equal;
 }
 
 std::vector<std::uint8_t> changed_flags(pool::ThreadPool& workers, std::span<const std::string> paths,

@@ -62,31 +62,32 @@ private:
 
 }  // namespace
 
-int read_whole_file(std::string_view path, std::string& out) {
+Expected<std::string, int> read_whole_file(std::string_view path) {
     OpenFile file;
     struct stat st {};
-    if (const int error = file.open(path, st); error != 0) return error;
+    if (const int error = file.open(path, st); error != 0) return unexpected(error);
 
     const std::size_t capacity = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
     // One byte beyond the reported size lets a single read see the end of
     // file without growing the buffer.
+    std::string out;
     out.resize(capacity + 1);
     std::size_t used = 0;
     for (;;) {
         if (used == out.size()) out.resize(out.size() < 4096 ? 8192 : out.size() * 2);
         const ssize_t got = file.read(out.data() + used, out.size() - used);
-        if (got < 0) return errno;
+        if (got < 0) return unexpected(errno);
         if (got == 0) break;
         used += static_cast<std::size_t>(got);
     }
     out.resize(used);
-    return 0;
+    return out;
 }
 
-int compare_file(std::string_view path, std::string_view expected, bool& equal) {
+Expected<bool, int> compare_file(std::string_view path, std::string_view expected) {
     OpenFile file;
     struct stat st {};
-    if (const int error = file.open(path, st); error != 0) return error;
+    if (const int error = file.open(path, st); error != 0) return unexpected(error);
 
     // Pieces of at most this size: memory stays small however long the
     // expected text or the file is.
@@ -97,15 +98,11 @@ int compare_file(std::string_view path, std::string_view expected, bool& equal) 
         // file ends there, or that it is longer.
         const std::size_t want = std::min(sizeof buffer, expected.size() - compared + 1);
         const ssize_t got = file.read(buffer, want);
-        if (got < 0) return errno;
+        if (got < 0) return unexpected(errno);
         const auto n = static_cast<std::size_t>(got);
-        if (n == 0) {
-            equal = compared == expected.size();
-            return 0;
-        }
+        if (n == 0) return compared == expected.size();
         if (n > expected.size() - compared || std::memcmp(buffer, expected.data() + compared, n) != 0) {
-            equal = false;
-            return 0;
+            return false;
         }
         compared += n;
     }

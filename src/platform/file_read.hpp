@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/expected.hpp"
+
 namespace quenbrix::platform {
 
 // Returned when the path holds a NUL byte; such a path is never handed to
@@ -21,17 +23,16 @@ inline constexpr int kPathHasNul = -1;
 // directory (a FIFO, a socket, a device); a directory gives EISDIR.
 inline constexpr int kNotRegularFile = -2;
 
-// Reads the whole regular file at `path` into `out` (replacing its content):
-// size query, reads to the end. Returns 0 on success, kPathHasNul,
-// kNotRegularFile, or the system's error number (EISDIR for a directory);
-// `out` is unspecified on failure.
-int read_whole_file(std::string_view path, std::string& out);
+// Reads the whole regular file at `path`: size query, reads to the end.
+// Fails with kPathHasNul, kNotRegularFile, or the system's error number
+// (EISDIR for a directory).
+Expected<std::string, int> read_whole_file(std::string_view path);
 
-// Compares the regular file at `path` with `expected`, byte for byte:
-// `equal` is set when the file holds exactly `expected`. Reads at most
-// expected.size() + 1 bytes, in pieces, and stops at the first difference.
-// Returns 0 when the comparison was made, else a failure as read_whole_file.
-int compare_file(std::string_view path, std::string_view expected, bool& equal);
+// Compares the regular file at `path` with `expected`, byte for byte: true
+// when the file holds exactly `expected`. Reads at most expected.size() + 1
+// bytes, in pieces, and stops at the first difference. Fails as
+// read_whole_file.
+Expected<bool, int> compare_file(std::string_view path, std::string_view expected);
 
 // The text of a failure of the two reads above: "file name contained an
 // unexpected NUL byte", "not a regular file", or the system error as

@@ -38,9 +38,9 @@ protected:
         std::ofstream(path(name), std::ios::binary) << bytes;
     }
     std::string read(const std::string& name) const {
-        std::string out;
-        EXPECT_EQ(read_whole_file(path(name), out), 0);
-        return out;
+        auto out = read_whole_file(path(name));
+        EXPECT_TRUE(out.ok());
+        return out ? std::move(out).value() : std::string();
     }
     fs::path dir_;
 };
@@ -103,18 +103,20 @@ TEST_F(Scratch, ReadsWholeFilesExactly) {
     EXPECT_EQ(read("empty"), "");
     EXPECT_EQ(read("crlf"), "\xEF\xBB\xBF" "a\r\nb");
     // Files whose size the system does not report in advance.
-    std::string proc;
-    ASSERT_EQ(read_whole_file("/proc/self/status", proc), 0);
-    EXPECT_NE(proc.find("Name:"), std::string::npos);
+    const auto proc = read_whole_file("/proc/self/status");
+    ASSERT_TRUE(proc.ok());
+    EXPECT_NE(proc->find("Name:"), std::string::npos);
 }
 
 TEST_F(Scratch, ReadFailuresGiveTheErrorNumber) {
-    std::string out;
-    bool equal = true;
     for (const auto& [name, error] : std::vector<std::pair<std::string, int>>{
              {path("missing"), ENOENT}, {dir_.string(), EISDIR}, {std::string("a\0b", 3), kPathHasNul}}) {
-        EXPECT_EQ(read_whole_file(name, out), error) << name;
-        EXPECT_EQ(compare_file(name, "", equal), error) << name;
+        const auto read = read_whole_file(name);
+        ASSERT_FALSE(read.ok()) << name;
+        EXPECT_EQ(read.error(), error) << name;
+        const auto compared = compare_file(name, "");
+        ASSERT_FALSE(compared.ok()) << name;
+        EXPECT_EQ(compared.error(), error) << name;
     }
     EXPECT_EQ(read_error_text(ENOENT), "No such file or directory (os error 2)");
     EXPECT_EQ(read_error_text(kPathHasNul), "file name contained an unexpected NUL byte");
@@ -138,10 +140,12 @@ TEST_F(Scratch, OnlyRegularFilesAreRead) {
     ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
     for (const std::string name : {"fifo", "fifo-link", "zero", "socket"}) {
-        std::string out;
-        bool equal = true;
-        EXPECT_EQ(read_whole_file(path(name), out), kNotRegularFile) << name;
-        EXPECT_EQ(compare_file(path(name), "", equal), kNotRegularFile) << name;
+        const auto read = read_whole_file(path(name));
+        ASSERT_FALSE(read.ok()) << name;
+        EXPECT_EQ(read.error(), kNotRegularFile) << name;
+        const auto compared = compare_file(path(name), "");
+        ASSERT_FALSE(compared.ok()) << name;
+        EXPECT_EQ(compared.error(), kNotRegularFile) << name;
     }
     ::close(sock);
 }
@@ -158,9 +162,9 @@ class FileComparison : public Scratch, public ::testing::WithParamInterface<Comp
 TEST_P(FileComparison, ComparesByteForByte) {
     const CompareCase& c = GetParam();
     write("f", c.file);
-    bool equal = !c.equal;
-    ASSERT_EQ(compare_file(path("f"), c.expected, equal), 0);
-    EXPECT_EQ(equal, c.equal);
+    const auto equal = compare_file(path("f"), c.expected);
+    ASSERT_TRUE(equal.ok());
+    EXPECT_EQ(*equal, c.equal);
 }
 
 const std::string kLong(200 * 1024 + 3, 'q');  // several read pieces
@@ -185,14 +189,14 @@ TEST_F(Scratch, ComparisonStopsOneBytePastTheText) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::ftruncate(fd, off_t{64} << 30), 0);
     ::close(fd);
-    bool equal = true;
-    ASSERT_EQ(compare_file(path("huge"), std::string(10, '\0'), equal), 0);
-    EXPECT_FALSE(equal);
+    const auto huge = compare_file(path("huge"), std::string(10, '\0'));
+    ASSERT_TRUE(huge.ok());
+    EXPECT_FALSE(*huge);
     // Files whose size the system reports as 0 are still read.
-    std::string status;
-    ASSERT_EQ(read_whole_file("/proc/self/stat", status), 0);
-    ASSERT_EQ(compare_file("/proc/self/stat", "", equal), 0);
-    EXPECT_FALSE(equal);
+    ASSERT_TRUE(read_whole_file("/proc/self/stat").ok());
+    const auto proc_stat = compare_file("/proc/self/stat", "");
+    ASSERT_TRUE(proc_stat.ok());
+    EXPECT_FALSE(*proc_stat);
 }
 
 TEST_F(Scratch, RenameNeverReplaces) {
