@@ -234,8 +234,6 @@ std::size_t parse_link_def(std::string_view s, Document& doc);
 bool scan_link_dest(std::string_view s, std::size_t& pos, std::string_view& raw);
 bool scan_link_title(std::string_view s, std::size_t& pos, std::string_view& raw, bool in_table = false);
 
-void encode_utf8(std::uint32_t cp, std::string& out);
-std::size_t encode_utf8(std::uint32_t cp, char* out);
 std::uint32_t decode_utf8(std::string_view s, std::size_t pos, std::size_t* len);
 
 inline bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
