@@ -14,9 +14,6 @@ them over as JSON. The output holds
 
 * the HTML5 named character references (from Python's html.entities), only
   the forms ending in ";" since Markdown requires the semicolon;
-* the Unicode punctuation ranges (general categories P* and S*) used by the
-  emphasis flanking rules;
-* the space separators (general category Zs);
 * full Unicode case folding (statuses C and F), used to normalise link labels.
 """
 import html.entities
@@ -29,9 +26,6 @@ NODE_DUMP = r"""
 const root = process.argv[1];
 const load = async (p) => (await import(root + '/' + p + '/code-points.mjs')).default;
 const out = {};
-out.punctuation = await load('General_Category/Punctuation');
-out.symbol = await load('General_Category/Symbol');
-out.space = await load('General_Category/Space_Separator');
 out.fold_c = [...await load('Case_Folding/C')];
 out.fold_f = [...await load('Case_Folding/F')];
 process.stdout.write(JSON.stringify(out));
@@ -55,17 +49,6 @@ def c_str(s):
     return '"' + "".join(out) + '"'
 
 
-def ranges(cps):
-    """The runs of consecutive code points in `cps`, as (first, last) pairs."""
-    res = []
-    for cp in sorted(set(cps)):
-        if res and res[-1][1] == cp - 1:
-            res[-1] = (res[-1][0], cp)
-        else:
-            res.append((cp, cp))
-    return res
-
-
 def full_folds(data):
     """(code point, folded text) for every code point that full case folding
     changes: the common mappings (C) and the multi-character ones (F)."""
@@ -76,10 +59,6 @@ def full_folds(data):
         assert cp not in folds, hex(cp)
         folds[cp] = "".join(map(chr, m))
     return sorted((cp, f) for cp, f in folds.items() if f != chr(cp))
-
-
-def range_rows(cps):
-    return [f"0x{lo:X}, 0x{hi:X}" for lo, hi in ranges(cps)]
 
 
 def table(w, decl, rows, count_name):
@@ -101,8 +80,6 @@ def main():
     w('#include "markdown/tables.hpp"\n\nnamespace quenbrix::markdown::tables {\n\n')
     ents = sorted((k[:-1], v) for k, v in html.entities.html5.items() if k.endswith(";"))
     table(w, "Entity kEntities", [f"{c_str(name)}, {c_str(val)}" for name, val in ents], "kEntityCount")
-    table(w, "Range kPunctuation", range_rows(data["punctuation"] + data["symbol"]), "kPunctuationCount")
-    table(w, "Range kSpaceSeparator", range_rows(data["space"]), "kSpaceSeparatorCount")
     table(w, "Fold kFolds", [f"0x{cp:X}, {c_str(f)}" for cp, f in full_folds(data)], "kFoldCount")
     w("}  // namespace quenbrix::markdown::tables\n")
 

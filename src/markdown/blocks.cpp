@@ -417,8 +417,14 @@ class BlockParser {
     return true;
   }
 
-  // 0: the block does not continue; 1: it continues; 2: the line is used up.
-  int continue_block(std::uint32_t i) {
+  // What an open block does with the current line.
+  enum class Continuation {
+    kEnds,       // the block does not continue on this line
+    kContinues,  // the block continues; its markers are consumed
+    kLineUsed,   // the line is used up (a closing code fence)
+  };
+
+  Continuation continue_block(std::uint32_t i) {
     Block& b = blk(i);
     switch (b.kind) {
       case Kind::BlockQuote:
@@ -426,17 +432,17 @@ class BlockParser {
           advance_next_nonspace();
           advance_offset(1, false);
           if (is_space_or_tab(peek(offset_))) advance_offset(1, true);
-          return 1;
+          return Continuation::kContinues;
         }
-        return indented_ && quote_marker_after_tab() ? 1 : 0;
+        return indented_ && quote_marker_after_tab() ? Continuation::kContinues : Continuation::kEnds;
       case Kind::List:
-        return 1;
+        return Continuation::kContinues;
       case Kind::Item:
         if (blank_ || (b.empty_start && b.first_child == kNone && blank_rest(next_nonspace_))) {
           // An item that began with a blank line ends at the next one when
           // nothing came in between; form feeds and vertical tabs count as
           // blanks there.
-          if (b.first_child == kNone && b.empty_start) return 0;
+          if (b.first_child == kNone && b.empty_start) return Continuation::kEnds;
           // Four or more columns beyond the item's own stay with the blocks
           // inside (they continue a paragraph of definitions).
           if (blank_ && indent_ >= std::size_t(b.marker_offset) + b.padding + 4)
@@ -446,9 +452,9 @@ class BlockParser {
         } else if (indent_ >= b.marker_offset + b.padding) {
           advance_offset(b.marker_offset + b.padding, true);
         } else {
-          return 0;
+          return Continuation::kEnds;
         }
-        return 1;
+        return Continuation::kContinues;
       case Kind::FootnoteDefinition:
         // A blank line gives up to four columns to the definition and
         // keeps the rest for the blocks inside.
@@ -457,9 +463,9 @@ class BlockParser {
         } else if (indent_ >= 4) {
           advance_offset(4, true);
         } else {
-          return 0;
+          return Continuation::kEnds;
         }
-        return 1;
+        return Continuation::kContinues;
       case Kind::CodeBlock:
         if (b.fenced) {
           if (indent_ <= 3 && peek(next_nonspace_) == b.marker) {
@@ -469,37 +475,37 @@ class BlockParser {
             while (j < le_ && src_[j] == ' ') ++j;
             if (len >= b.fence_len && j == le_) {
               finalize(i, lnext_);
-              return 2;
+              return Continuation::kLineUsed;
             }
           }
           for (std::uint32_t k = b.fence_offset; k > 0 && is_space_or_tab(peek(offset_)); --k)
             advance_offset(1, true);
-          return 1;
+          return Continuation::kContinues;
         }
         if (indent_ >= 4) advance_offset(4, true);
         else if (blank_) advance_next_nonspace();
-        else return 0;
-        return 1;
+        else return Continuation::kEnds;
+        return Continuation::kContinues;
       case Kind::HtmlBlock:
         // Kinds 6 and 7 end at a blank line, form feeds and vertical tabs
         // counting as blanks.
-        if (b.html_type != 6 && b.html_type != 7) return 1;
-        return blank_ || blank_rest(next_nonspace_) ? 0 : 1;
+        if (b.html_type != 6 && b.html_type != 7) return Continuation::kContinues;
+        return blank_ || blank_rest(next_nonspace_) ? Continuation::kEnds : Continuation::kContinues;
       case Kind::Paragraph:
         // A line of four or more columns of blanks after a paragraph made
         // only of link reference definitions continues it as an empty line.
-        if (!blank_) return 1;
-        return indent_ >= 4 && !consume_link_defs(i) ? 1 : 0;
+        if (!blank_) return Continuation::kContinues;
+        return indent_ >= 4 && !consume_link_defs(i) ? Continuation::kContinues : Continuation::kEnds;
       case Kind::Table:
         // A row of no cells (a lone pipe, or blanks that include form feeds
         // or vertical tabs) ends the table, and so does a line that would
         // start another block however far it is indented.
         if (blank_ || blank_rest(next_nonspace_) ||
             (peek(next_nonspace_) == '|' && blank_rest(next_nonspace_ + 1)))
-          return 0;
-        return indented_ && starts_block_anywhere(next_nonspace_) ? 0 : 1;
+          return Continuation::kEnds;
+        return indented_ && starts_block_anywhere(next_nonspace_) ? Continuation::kEnds : Continuation::kContinues;
       default:
-        return 0;
+        return Continuation::kEnds;
     }
   }
 
@@ -1088,9 +1094,10 @@ class BlockParser {
     b.seg_end = std::uint32_t(doc_.segs.size());
   }
 
+  // Each line goes through three phases: the open blocks it continues,
+  // the blocks it opens, then its text added to the innermost block.
   void incorporate_line() {
     pending_task_ = 0;
-    std::uint32_t container = 0;
     oldtip_ = tip_;
     offset_ = ls_;
     column_ = 0;
@@ -1098,24 +1105,50 @@ class BlockParser {
     partially_consumed_tab_ = false;
     const std::size_t changes_before = tree_changes_;
     const bool repeated = repeats_blank_line();
+    std::uint32_t container = 0;
     if (repeated) {
       container = blank_container_;
-    } else {
-      for (;;) {
-        std::uint32_t last = blk(container).last_child;
-        if (last == kNone || !blk(last).open) break;
-        container = last;
-        find_next_nonspace();
-        int r = continue_block(container);
-        if (r == 2) return;
-        if (r == 0) {
-          container = blk(container).parent;
-          break;
-        }
-      }
+    } else if (!continue_open_blocks(container)) {
+      return;
     }
     all_closed_ = container == oldtip_;
     last_matched_container_ = container;
+    if (!open_new_blocks(container)) return;
+    // Lazy continuation; a line of four or more columns of blanks continues
+    // a paragraph made only of link reference definitions as an empty line.
+    if (!all_closed_ && blk(tip_).kind == Kind::Paragraph &&
+        (!blank_ || (indent_ >= 4 && !consume_link_defs(tip_)))) {
+      add_line();
+      return;
+    }
+    add_text_to_container(container, repeated);
+    remember_blank_line(container, changes_before);
+  }
+
+  // Walks down the last open children while each continues on the line;
+  // `container` ends at the innermost one that does. False when a block
+  // used up the line.
+  bool continue_open_blocks(std::uint32_t& container) {
+    for (;;) {
+      std::uint32_t last = blk(container).last_child;
+      if (last == kNone || !blk(last).open) return true;
+      container = last;
+      find_next_nonspace();
+      switch (continue_block(container)) {
+        case Continuation::kLineUsed:
+          return false;
+        case Continuation::kEnds:
+          container = blk(container).parent;
+          return true;
+        case Continuation::kContinues:
+          break;
+      }
+    }
+  }
+
+  // Opens the blocks that start on the rest of the line, moving `container`
+  // to the newest. False when an opened block used up the line.
+  bool open_new_blocks(std::uint32_t& container) {
     Kind ck = blk(container).kind;
     bool matched_leaf = ck != Kind::Paragraph && ck != Kind::Table && accepts_lines(ck);
     while (!matched_leaf) {
@@ -1138,15 +1171,14 @@ class BlockParser {
     }
     if (line_used_) {
       line_used_ = false;
-      return;
+      return false;
     }
-    // Lazy continuation; a line of four or more columns of blanks continues
-    // a paragraph made only of link reference definitions as an empty line.
-    if (!all_closed_ && blk(tip_).kind == Kind::Paragraph &&
-        (!blank_ || (indent_ >= 4 && !consume_link_defs(tip_)))) {
-      add_line();
-      return;
-    }
+    return true;
+  }
+
+  // Closes the blocks the line did not continue and adds the rest of the
+  // line to `container`, or to a new paragraph when it takes no lines.
+  void add_text_to_container(std::uint32_t container, bool repeated) {
     close_unmatched_blocks();
     Block& c = blk(container);
     if (blank_ && c.last_child != kNone) blk(c.last_child).last_line_blank = true;
@@ -1179,10 +1211,13 @@ class BlockParser {
       advance_next_nonspace();
       add_line();
     }
-    // Only a wholly blank line that opened and closed nothing is remembered
-    // (blank_ says whether the rest of the line is blank: "-" alone opens an
-    // item and leaves it blank; a closed paragraph may have held only link
-    // reference definitions and leave its item empty).
+  }
+
+  // Only a wholly blank line that opened and closed nothing is remembered
+  // (blank_ says whether the rest of the line is blank: "-" alone opens an
+  // item and leaves it blank; a closed paragraph may have held only link
+  // reference definitions and leave its item empty).
+  void remember_blank_line(std::uint32_t container, std::size_t changes_before) {
     if (blank_ && tree_changes_ == changes_before && line_is_blank()) {
       blank_next_line_ = line_no_ + 1;
       blank_container_ = container;

@@ -9,6 +9,7 @@
 
 #include "markdown/internal.hpp"
 #include "markdown/tables.hpp"
+#include "unicode/unicode.hpp"
 
 namespace quenbrix::markdown::detail {
 
@@ -59,7 +60,19 @@ bool is_special(unsigned char c) { return kSpecial[c]; }
 // which beyond the space separators and tab, line feed, form feed and
 // carriage return holds U+000B, U+0085, U+2028 and U+2029.
 bool is_flank_space(std::uint32_t c) {
-  return tables::is_unicode_whitespace(c) || c == 0x0B || c == 0x85 || c == 0x2028 || c == 0x2029;
+  if (c < 0x80) return c == 0x09 || c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x20;
+  return c == 0x85 || c == 0x2028 || c == 0x2029 ||
+         unicode::general_category(c) == unicode::GeneralCategory::Zs;
+}
+
+// Unicode punctuation for the flanking rules: general categories P* and S*.
+bool is_unicode_punctuation(std::uint32_t c) {
+  if (c < 0x80) {
+    return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
+           (c >= 0x7B && c <= 0x7E);
+  }
+  const unicode::GeneralCategory cat = unicode::general_category(c);
+  return cat >= unicode::GeneralCategory::Pc && cat <= unicode::GeneralCategory::So;
 }
 
 // Symbols and punctuation first assigned in Unicode 16. Note facts are
@@ -75,7 +88,7 @@ constexpr std::uint32_t kPunctSince16[][2] = {
 };
 
 bool is_flank_punct(std::uint32_t c) {
-  if (!tables::is_unicode_punctuation(c)) return false;
+  if (!is_unicode_punctuation(c)) return false;
   if (c < 0x1B4E) return true;
   for (const auto& r : kPunctSince16)
     if (c >= r[0] && c <= r[1]) return false;

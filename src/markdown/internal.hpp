@@ -17,6 +17,7 @@
 
 #include "markdown/markdown.hpp"
 #include "platform/text_map.hpp"
+#include "unicode/ascii.hpp"
 
 namespace quenbrix::markdown::detail {
 
@@ -234,22 +235,17 @@ std::size_t parse_link_def(std::string_view s, Document& doc);
 bool scan_link_dest(std::string_view s, std::size_t& pos, std::string_view& raw);
 bool scan_link_title(std::string_view s, std::size_t& pos, std::string_view& raw, bool in_table = false);
 
-void encode_utf8(std::uint32_t cp, std::string& out);
-std::size_t encode_utf8(std::uint32_t cp, char* out);
 std::uint32_t decode_utf8(std::string_view s, std::size_t pos, std::size_t* len);
 
 inline bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
 // Blanks within a line: space, tab, vertical tab and form feed. They separate
 // the parts of links and, trailing a line, are dropped or make a hard break.
 inline bool is_blank_byte(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
-inline bool is_ascii_punct(char c) {
-  return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
-         (c >= 0x7B && c <= 0x7E);
-}
-inline bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
-inline bool is_alnum(char c) { return is_alpha(c) || is_digit(c); }
-inline char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+using unicode::is_ascii_punct;
+inline bool is_alpha(char c) { return unicode::is_ascii_alpha(c); }
+inline bool is_digit(char c) { return unicode::is_ascii_digit(c); }
+inline bool is_alnum(char c) { return unicode::is_ascii_alnum(c); }
+inline char lower(char c) { return unicode::ascii_lower(c); }
 
 // The position after the spaces, tabs, vertical tabs and form feeds at
 // s[i], at most one line feed among them; s[n] and beyond are not read.

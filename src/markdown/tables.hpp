@@ -13,9 +13,6 @@ struct Entity {
   const char* name;   // without "&" and ";"
   const char* value;  // UTF-8
 };
-struct Range {
-  std::uint32_t lo, hi;
-};
 struct Fold {
   std::uint32_t cp;
   const char* folded;  // UTF-8
@@ -23,18 +20,12 @@ struct Fold {
 
 extern const Entity kEntities[];
 extern const std::size_t kEntityCount;
-extern const Range kPunctuation[];
-extern const std::size_t kPunctuationCount;
-extern const Range kSpaceSeparator[];
-extern const std::size_t kSpaceSeparatorCount;
 extern const Fold kFolds[];
 extern const std::size_t kFoldCount;
 
 // The UTF-8 value of the named reference `name` (without "&" and ";"), or
 // nullptr when there is none.
 const char* lookup_entity(std::string_view name);
-bool is_unicode_punctuation(std::uint32_t cp);
-bool is_unicode_whitespace(std::uint32_t cp);
 // The full case folding of `cp`, or nullptr when it folds to itself.
 const char* case_fold(std::uint32_t cp);
 

@@ -16,28 +16,6 @@ const char* lookup_entity(std::string_view name) {
   return nullptr;
 }
 
-static bool in_ranges(const Range* begin, std::size_t count, std::uint32_t cp) {
-  const Range* end = begin + count;
-  const Range* it = std::upper_bound(begin, end, cp, [](std::uint32_t c, const Range& r) { return c < r.lo; });
-  if (it == begin) return false;
-  --it;
-  return cp <= it->hi;
-}
-
-bool is_unicode_punctuation(std::uint32_t cp) {
-  if (cp < 0x80) {
-    return (cp >= 0x21 && cp <= 0x2F) || (cp >= 0x3A && cp <= 0x40) || (cp >= 0x5B && cp <= 0x60) ||
-           (cp >= 0x7B && cp <= 0x7E);
-  }
-  return in_ranges(kPunctuation, kPunctuationCount, cp);
-}
-
-bool is_unicode_whitespace(std::uint32_t cp) {
-  if (cp == 0x09 || cp == 0x0A || cp == 0x0C || cp == 0x0D || cp == 0x20) return true;
-  if (cp < 0x80) return false;
-  return in_ranges(kSpaceSeparator, kSpaceSeparatorCount, cp);
-}
-
 const char* case_fold(std::uint32_t cp) {
   const Fold* begin = kFolds;
   const Fold* end = kFolds + kFoldCount;

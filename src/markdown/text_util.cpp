@@ -4,6 +4,7 @@
 
 #include "markdown/internal.hpp"
 #include "markdown/tables.hpp"
+#include "unicode/unicode.hpp"
 
 namespace quenbrix::markdown::detail {
 
@@ -25,34 +26,6 @@ std::string_view Arena::store(std::string_view s) {
   char* p = alloc(s.size());
   std::memcpy(p, s.data(), s.size());
   return {p, s.size()};
-}
-
-std::size_t encode_utf8(std::uint32_t cp, char* out) {
-  if (cp < 0x80) {
-    out[0] = char(cp);
-    return 1;
-  }
-  if (cp < 0x800) {
-    out[0] = char(0xC0 | (cp >> 6));
-    out[1] = char(0x80 | (cp & 0x3F));
-    return 2;
-  }
-  if (cp < 0x10000) {
-    out[0] = char(0xE0 | (cp >> 12));
-    out[1] = char(0x80 | ((cp >> 6) & 0x3F));
-    out[2] = char(0x80 | (cp & 0x3F));
-    return 3;
-  }
-  out[0] = char(0xF0 | (cp >> 18));
-  out[1] = char(0x80 | ((cp >> 12) & 0x3F));
-  out[2] = char(0x80 | ((cp >> 6) & 0x3F));
-  out[3] = char(0x80 | (cp & 0x3F));
-  return 4;
-}
-
-void encode_utf8(std::uint32_t cp, std::string& out) {
-  char buf[4];
-  out.append(buf, encode_utf8(cp, buf));
 }
 
 // Decodes one character at s[pos]; invalid bytes decode as U+FFFD of length 1.
@@ -125,7 +98,7 @@ std::size_t scan_entity(std::string_view s, char buf[8], std::string_view& value
     }
     if (i >= n || s[i] != ';') return 0;
     if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    value = std::string_view(buf, encode_utf8(cp, buf));
+    value = std::string_view(buf, unicode::encode_utf8(cp, buf));
     return i + 1;
   }
   std::size_t i = 1;

@@ -2,6 +2,7 @@
 
 #include "parser/patterns.hpp"
 #include "parser/text_scan.hpp"
+#include "unicode/ascii.hpp"
 
 namespace quenbrix::parser {
 
@@ -11,10 +12,9 @@ namespace {
 bool is_tag_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_label_start(char c) { return is_ascii_letter(c) || c == '_'; }
+bool is_label_start(char c) { return unicode::is_ascii_alpha(c) || c == '_'; }
 bool is_label_char(char c) {
-  return is_label_start(c) || (c >= '0' && c <= '9') || c == '/' || c == '-';
+  return is_label_start(c) || unicode::is_ascii_digit(c) || c == '/' || c == '-';
 }
 
 }  // namespace

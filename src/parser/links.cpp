@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "parser/text_scan.hpp"
+#include "unicode/ascii.hpp"
 
 namespace quenbrix::parser {
 
@@ -20,8 +21,8 @@ std::optional<std::string> non_empty(std::string_view s) {
   return std::string(s);
 }
 
-bool is_ascii_alpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+using unicode::is_ascii_alpha;
+using unicode::is_ascii_digit;
 
 }  // namespace
 

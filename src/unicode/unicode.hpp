@@ -47,9 +47,11 @@ std::span<const char32_t> fold_class(char32_t cp);
 // and advances `pos` past it; a malformed or truncated sequence (or `pos` at
 // the end) yields U+FFFD and advances by one byte at most, never reading past
 // the text. encode_utf8 appends one code point (U+FFFD for a surrogate or a
-// value above U+10FFFF).
+// value above U+10FFFF); its second form writes it to `out`, which has room
+// for four bytes, and returns the number of bytes written.
 char32_t decode_utf8(std::string_view text, std::size_t& pos);
 void encode_utf8(std::string& out, char32_t cp);
+std::size_t encode_utf8(char32_t cp, char* out);
 
 }  // namespace quenbrix::unicode
 

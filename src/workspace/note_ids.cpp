@@ -5,6 +5,7 @@
 #include <functional>
 #include <unordered_map>
 
+#include "unicode/ascii.hpp"
 #include "unicode/unicode.hpp"
 #include "workspace/orderings.hpp"
 #include "workspace/path_components.hpp"
@@ -18,7 +19,7 @@ bool is_ascii(std::string_view text) {
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+using unicode::ascii_lower;
 
 // Equality after full lower-casing of both sides. ASCII lower-cases to
 // ASCII of the same length, so two ASCII texts need no copies.
