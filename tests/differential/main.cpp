@@ -74,29 +74,27 @@ struct Checker {
 
   std::size_t skipped = 0;
 
-  // A smaller text that still differs: whole lines first, then characters.
+  // A smaller text that still differs: cuts of halving length, from half the
+  // text down to one byte, repeated until no cut keeps the difference.
   std::string shrink(std::string text) {
-    for (int pass = 0; pass < 2; ++pass) {
-      bool changed = true;
-      while (changed) {
-        changed = false;
-        for (std::size_t chunk = text.size() / 2; chunk >= 1; chunk /= 2) {
-          for (std::size_t at = 0; at + chunk <= text.size();) {
+    // Keep UTF-8: never cut inside a character.
+    auto is_cont = [&](std::size_t i) {
+      return i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+    };
+    bool changed = true;
+    while (changed) {
+      changed = false;
+      for (std::size_t chunk = text.size() / 2; chunk >= 1; chunk /= 2) {
+        for (std::size_t at = 0; at + chunk <= text.size();) {
+          if (!is_cont(at) && !is_cont(at + chunk)) {
             std::string trial = text.substr(0, at) + text.substr(at + chunk);
-            bool valid = pass == 1 || true;
-            // Keep UTF-8: never cut inside a character.
-            auto is_cont = [&](std::size_t i) {
-              return i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
-            };
-            if (is_cont(at) || is_cont(at + chunk)) valid = false;
-            if (valid && differs(trial)) {
+            if (differs(trial)) {
               text = std::move(trial);
               changed = true;
-            } else {
-              ++at;
+              continue;
             }
           }
-          if (chunk == 1) break;
+          ++at;
         }
       }
     }
