@@ -40,7 +40,8 @@ void collect(const fs::path& root, std::vector<std::string>& out) {
     return;
   }
   std::vector<fs::path> files;
-  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it); it.increment(ec)) {
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it);
+       it.increment(ec)) {
     if (it->is_regular_file(ec) && it->path().extension() == ".md") files.push_back(it->path());
   }
   std::sort(files.begin(), files.end());
@@ -108,9 +109,10 @@ void report(const char* name, const std::vector<std::string>& texts, int repeat)
     sink = facts;
   });
   const double mb = static_cast<double>(bytes) / 1e6;
-  std::printf("%-12s %7zu notes %8.2f MB  engine %8.1f MB/s  parse_note %8.1f MB/s  "
-              "parse_note/engine time ratio %.2f\n",
-              name, texts.size(), mb, mb / engine, mb / parse, parse / engine);
+  std::printf(
+      "%-12s %7zu notes %8.2f MB  engine %8.1f MB/s  parse_note %8.1f MB/s  "
+      "parse_note/engine time ratio %.2f\n",
+      name, texts.size(), mb, mb / engine, mb / parse, parse / engine);
 }
 
 }  // namespace

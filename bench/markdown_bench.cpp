@@ -20,10 +20,10 @@
 // input reaches 16 MB); time(2n) / time(n) is then the growth for twice the
 // bytes, 2 for linear time.
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -53,7 +53,8 @@ std::size_t run_engine(const std::string& text) {
 std::size_t run_peer(const std::string& text) {
   cmark_parser* parser = cmark_parser_new(CMARK_OPT_FOOTNOTES);
   for (const char* name : {"table", "strikethrough", "tasklist"}) {
-    if (cmark_syntax_extension* ext = cmark_find_syntax_extension(name)) cmark_parser_attach_syntax_extension(parser, ext);
+    if (cmark_syntax_extension* ext = cmark_find_syntax_extension(name))
+      cmark_parser_attach_syntax_extension(parser, ext);
   }
   cmark_parser_feed(parser, text.data(), text.size());
   cmark_node* doc = cmark_parser_finish(parser);
@@ -87,7 +88,8 @@ Group files_group(const std::string& name, const std::filesystem::path& root) {
              root, std::filesystem::directory_options::skip_permission_denied, ec);
          it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
       if (ec) break;
-      if (it->is_regular_file(ec) && it->path().extension() == ".md") g.paths.push_back(it->path().string());
+      if (it->is_regular_file(ec) && it->path().extension() == ".md")
+        g.paths.push_back(it->path().string());
     }
     std::sort(g.paths.begin(), g.paths.end());
   }
@@ -101,36 +103,62 @@ Group generated_notes() {
   // Generated notes: front matter, headings, prose with emphasis, links,
   // tags, code, lists, task lists, tables, quotes and footnotes.
   std::mt19937 rng(42);
-  const char* words[] = {"alpha", "note", "project", "meeting", "idea", "the", "and", "with", "for", "daily",
-                         "review", "plan", "draft", "todo", "link", "Ünïcode", "日本語", "café"};
+  const char* words[] = {"alpha", "note", "project", "meeting", "idea",   "the",
+                         "and",   "with", "for",     "daily",   "review", "plan",
+                         "draft", "todo", "link",    "Ünïcode", "日本語", "café"};
   auto word = [&] { return std::string(words[rng() % (sizeof words / sizeof *words)]); };
   for (int n = 0; n < 400; ++n) {
-    std::string s = "---\ntitle: Note " + std::to_string(n) + "\ntags: [a, b]\n---\n# " + word() + " " + word() + "\n\n";
+    std::string s = "---\ntitle: Note " + std::to_string(n) + "\ntags: [a, b]\n---\n# " + word() +
+                    " " + word() + "\n\n";
     int sections = 3 + int(rng() % 6);
     for (int k = 0; k < sections; ++k) {
       s += "## " + word() + " " + std::to_string(k) + "\n\n";
       for (int p = 0; p < 3; ++p) {
         for (int w = 0; w < 40; ++w) {
           switch (rng() % 16) {
-            case 0: s += "*" + word() + "* "; break;
-            case 1: s += "**" + word() + "** "; break;
-            case 2: s += "[" + word() + "](" + word() + ".md) "; break;
-            case 3: s += "[[" + word() + "]] "; break;
-            case 4: s += "#" + word() + " "; break;
-            case 5: s += "`" + word() + "` "; break;
-            case 6: s += "~~" + word() + "~~ "; break;
-            default: s += word() + " ";
+            case 0:
+              s += "*" + word() + "* ";
+              break;
+            case 1:
+              s += "**" + word() + "** ";
+              break;
+            case 2:
+              s += "[" + word() + "](" + word() + ".md) ";
+              break;
+            case 3:
+              s += "[[" + word() + "]] ";
+              break;
+            case 4:
+              s += "#" + word() + " ";
+              break;
+            case 5:
+              s += "`" + word() + "` ";
+              break;
+            case 6:
+              s += "~~" + word() + "~~ ";
+              break;
+            default:
+              s += word() + " ";
           }
           if (w % 12 == 11) s += "\n";
         }
         s += "\n\n";
       }
       switch (k % 5) {
-        case 0: s += "- [ ] " + word() + "\n- [x] " + word() + "\n  - " + word() + "\n\n"; break;
-        case 1: s += "```python\ndef f(x):\n    return x * 2\n```\n\n"; break;
-        case 2: s += "| a | b |\n|---|:-:|\n| " + word() + " | " + word() + " |\n| 1 | 2 |\n\n"; break;
-        case 3: s += "> " + word() + " " + word() + "\n> " + word() + "[^1]\n\n[^1]: " + word() + "\n\n"; break;
-        default: s += "1. " + word() + "\n2. " + word() + "\n\n";
+        case 0:
+          s += "- [ ] " + word() + "\n- [x] " + word() + "\n  - " + word() + "\n\n";
+          break;
+        case 1:
+          s += "```python\ndef f(x):\n    return x * 2\n```\n\n";
+          break;
+        case 2:
+          s += "| a | b |\n|---|:-:|\n| " + word() + " | " + word() + " |\n| 1 | 2 |\n\n";
+          break;
+        case 3:
+          s += "> " + word() + " " + word() + "\n> " + word() + "[^1]\n\n[^1]: " + word() + "\n\n";
+          break;
+        default:
+          s += "1. " + word() + "\n2. " + word() + "\n\n";
       }
     }
     texts.push_back(std::move(s));
@@ -156,7 +184,8 @@ double best(int reps, F&& f) {
 // The reference parser's binary, or "" with the reason printed.
 std::string reference_parser() {
   if (const char* env = std::getenv("QB_REFERENCE_PARSER")) return env;
-  std::string cargo = std::string(std::getenv("HOME") ? std::getenv("HOME") : "") + "/.cargo/bin/cargo";
+  std::string cargo =
+      std::string(std::getenv("HOME") ? std::getenv("HOME") : "") + "/.cargo/bin/cargo";
   if (std::system("command -v cargo >/dev/null 2>&1") != 0 && !std::filesystem::exists(cargo)) {
     std::printf("reference parser skipped: cargo not found to build it\n");
     return "";
@@ -176,7 +205,8 @@ std::string reference_parser() {
 // over the texts of `g`, in MB/s, or 0 when it fails. Texts that are not
 // files of their own are written to a scratch folder first.
 double reference_speed(const std::string& binary, const Group& g, int rounds) {
-  const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "qb-markdown-bench";
+  const std::filesystem::path scratch =
+      std::filesystem::temp_directory_path() / "qb-markdown-bench";
   std::filesystem::create_directories(scratch);
   std::vector<std::string> paths = g.paths;
   if (paths.empty()) {
@@ -214,20 +244,22 @@ void throughput(const Group& g, const std::string& reference) {
   double engine = 1e30, peer = 1e30;
   for (int round = 0; round < 5; ++round) {
     engine = std::min(engine, seconds([&] {
-      for (const auto& t : g.texts) sink = sink + run_engine(t);
-    }));
+                        for (const auto& t : g.texts) sink = sink + run_engine(t);
+                      }));
     peer = std::min(peer, seconds([&] {
-      for (const auto& t : g.texts) sink = sink + run_peer(t);
-    }));
+                      for (const auto& t : g.texts) sink = sink + run_peer(t);
+                    }));
   }
   const double mb = bytes / 1e6;
   std::printf("%s: %zu texts, %.1f MB\n", g.name.c_str(), g.texts.size(), mb);
   std::printf("  engine            %8.1f MB/s\n", mb / engine);
-  std::printf("  cmark-gfm         %8.1f MB/s   engine speed / cmark-gfm speed: %.2f\n", mb / peer, peer / engine);
+  std::printf("  cmark-gfm         %8.1f MB/s   engine speed / cmark-gfm speed: %.2f\n", mb / peer,
+              peer / engine);
   if (!reference.empty()) {
     const double ref = reference_speed(reference, g, 5);
     if (ref > 0) {
-      std::printf("  reference parser  %8.1f MB/s   engine speed / reference speed: %.2f\n", ref, mb / engine / ref);
+      std::printf("  reference parser  %8.1f MB/s   engine speed / reference speed: %.2f\n", ref,
+                  mb / engine / ref);
     } else {
       std::printf("  reference parser  failed\n");
     }
@@ -268,8 +300,8 @@ int main(int argc, char** argv) {
     double ta = best(5, [&] { sink = sink + run_engine(a); });
     double tb = best(5, [&] { sink = sink + run_engine(b); });
     worst = std::max(worst, tb / ta);
-    std::printf("  %-42s %5.2f   n: %8.1f ms, %9zu bytes; 2n: %9zu bytes\n", p.name, tb / ta, ta * 1e3, a.size(),
-                b.size());
+    std::printf("  %-42s %5.2f   n: %8.1f ms, %9zu bytes; 2n: %9zu bytes\n", p.name, tb / ta,
+                ta * 1e3, a.size(), b.size());
   }
   std::printf("  worst ratio: %.2f\n", worst);
   return 0;

@@ -59,9 +59,11 @@ class BlockParser {
     const char* base = src_.data();
     const void* nl = std::memchr(base + pos, '\n', n_ - pos);
     std::size_t e = nl ? std::size_t(static_cast<const char*>(nl) - base) : n_;
-    if (const void* cr = std::memchr(base + pos, '\r', e - pos)) e = std::size_t(static_cast<const char*>(cr) - base);
+    if (const void* cr = std::memchr(base + pos, '\r', e - pos))
+      e = std::size_t(static_cast<const char*>(cr) - base);
     std::size_t after = e;
-    if (after < n_) after += (src_[after] == '\r' && after + 1 < n_ && src_[after + 1] == '\n') ? 2 : 1;
+    if (after < n_)
+      after += (src_[after] == '\r' && after + 1 < n_ && src_[after + 1] == '\n') ? 2 : 1;
     end = e;
     next = after;
   }
@@ -74,7 +76,8 @@ class BlockParser {
   // line, or up to the first line that does not continue its containers.
   // Lines here end at "\n" alone.
   int start_metadata_block(std::uint32_t container) {
-    if (!doc_.options.yaml_metadata || indented_ || indent_ != 0 || peek(next_nonspace_) != '-') return 0;
+    if (!doc_.options.yaml_metadata || indented_ || indent_ != 0 || peek(next_nonspace_) != '-')
+      return 0;
     // Not inside a paragraph, unless definitions took all of it.
     const Block& p = blk(container);
     if (p.kind == Kind::Paragraph && p.seg_begin != p.seg_end) return 0;
@@ -126,7 +129,8 @@ class BlockParser {
         end = cn;
         break;
       }
-      doc_.segs.push_back(Segment{content, le > content && src_[le - 1] == '\r' ? le - 1 : le, next, 0});
+      doc_.segs.push_back(
+          Segment{content, le > content && src_[le - 1] == '\r' ? le - 1 : le, next, 0});
       end = pos = next;
     }
     Block& mb = blk(b);
@@ -257,10 +261,14 @@ class BlockParser {
   void unlink(std::uint32_t i) {
     Block& b = blk(i);
     Block& parent = blk(b.parent);
-    if (b.prev != kNone) blk(b.prev).next = b.next;
-    else parent.first_child = b.next;
-    if (b.next != kNone) blk(b.next).prev = b.prev;
-    else parent.last_child = b.prev;
+    if (b.prev != kNone)
+      blk(b.prev).next = b.next;
+    else
+      parent.first_child = b.next;
+    if (b.next != kNone)
+      blk(b.next).prev = b.prev;
+    else
+      parent.last_child = b.prev;
     b.removed = true;
   }
 
@@ -298,7 +306,8 @@ class BlockParser {
     while (k < seg.end && is_blank_byte(src_[k])) ++k;
     if (k < seg.end) return false;
     std::size_t cols = 0;
-    for (k = seg.start; k > 0 && is_space_or_tab(src_[k - 1]); --k) cols += src_[k - 1] == '\t' ? 4 : 1;
+    for (k = seg.start; k > 0 && is_space_or_tab(src_[k - 1]); --k)
+      cols += src_[k - 1] == '\t' ? 4 : 1;
     return cols < 4;
   }
 
@@ -409,7 +418,8 @@ class BlockParser {
   // left over stand for the space after the marker. Consumes the marker.
   bool quote_marker_after_tab() {
     std::size_t j = offset_, col = column_;
-    while (j < le_ && col - column_ < 3 && is_space_or_tab(src_[j])) col += src_[j++] == '\t' ? 4 - (col % 4) : 1;
+    while (j < le_ && col - column_ < 3 && is_space_or_tab(src_[j]))
+      col += src_[j++] == '\t' ? 4 - (col % 4) : 1;
     if (j >= le_ || src_[j] != '>' || col - column_ <= 3) return false;
     offset_ = j + 1;
     column_ = col + 1;
@@ -419,9 +429,9 @@ class BlockParser {
 
   // What an open block does with the current line.
   enum class Continuation {
-    kEnds,       // the block does not continue on this line
-    kContinues,  // the block continues; its markers are consumed
-    kLineUsed,   // the line is used up (a closing code fence)
+    Ends,       // the block does not continue on this line
+    Continues,  // the block continues; its markers are consumed
+    LineUsed,   // the line is used up (a closing code fence)
   };
 
   Continuation continue_block(std::uint32_t i) {
@@ -432,17 +442,17 @@ class BlockParser {
           advance_next_nonspace();
           advance_offset(1, false);
           if (is_space_or_tab(peek(offset_))) advance_offset(1, true);
-          return Continuation::kContinues;
+          return Continuation::Continues;
         }
-        return indented_ && quote_marker_after_tab() ? Continuation::kContinues : Continuation::kEnds;
+        return indented_ && quote_marker_after_tab() ? Continuation::Continues : Continuation::Ends;
       case Kind::List:
-        return Continuation::kContinues;
+        return Continuation::Continues;
       case Kind::Item:
         if (blank_ || (b.empty_start && b.first_child == kNone && blank_rest(next_nonspace_))) {
           // An item that began with a blank line ends at the next one when
           // nothing came in between; form feeds and vertical tabs count as
           // blanks there.
-          if (b.first_child == kNone && b.empty_start) return Continuation::kEnds;
+          if (b.first_child == kNone && b.empty_start) return Continuation::Ends;
           // Four or more columns beyond the item's own stay with the blocks
           // inside (they continue a paragraph of definitions).
           if (blank_ && indent_ >= std::size_t(b.marker_offset) + b.padding + 4)
@@ -452,9 +462,9 @@ class BlockParser {
         } else if (indent_ >= b.marker_offset + b.padding) {
           advance_offset(b.marker_offset + b.padding, true);
         } else {
-          return Continuation::kEnds;
+          return Continuation::Ends;
         }
-        return Continuation::kContinues;
+        return Continuation::Continues;
       case Kind::FootnoteDefinition:
         // A blank line gives up to four columns to the definition and
         // keeps the rest for the blocks inside.
@@ -463,9 +473,9 @@ class BlockParser {
         } else if (indent_ >= 4) {
           advance_offset(4, true);
         } else {
-          return Continuation::kEnds;
+          return Continuation::Ends;
         }
-        return Continuation::kContinues;
+        return Continuation::Continues;
       case Kind::CodeBlock:
         if (b.fenced) {
           if (indent_ <= 3 && peek(next_nonspace_) == b.marker) {
@@ -475,37 +485,41 @@ class BlockParser {
             while (j < le_ && src_[j] == ' ') ++j;
             if (len >= b.fence_len && j == le_) {
               finalize(i, lnext_);
-              return Continuation::kLineUsed;
+              return Continuation::LineUsed;
             }
           }
           for (std::uint32_t k = b.fence_offset; k > 0 && is_space_or_tab(peek(offset_)); --k)
             advance_offset(1, true);
-          return Continuation::kContinues;
+          return Continuation::Continues;
         }
-        if (indent_ >= 4) advance_offset(4, true);
-        else if (blank_) advance_next_nonspace();
-        else return Continuation::kEnds;
-        return Continuation::kContinues;
+        if (indent_ >= 4)
+          advance_offset(4, true);
+        else if (blank_)
+          advance_next_nonspace();
+        else
+          return Continuation::Ends;
+        return Continuation::Continues;
       case Kind::HtmlBlock:
         // Kinds 6 and 7 end at a blank line, form feeds and vertical tabs
         // counting as blanks.
-        if (b.html_type != 6 && b.html_type != 7) return Continuation::kContinues;
-        return blank_ || blank_rest(next_nonspace_) ? Continuation::kEnds : Continuation::kContinues;
+        if (b.html_type != 6 && b.html_type != 7) return Continuation::Continues;
+        return blank_ || blank_rest(next_nonspace_) ? Continuation::Ends : Continuation::Continues;
       case Kind::Paragraph:
         // A line of four or more columns of blanks after a paragraph made
         // only of link reference definitions continues it as an empty line.
-        if (!blank_) return Continuation::kContinues;
-        return indent_ >= 4 && !consume_link_defs(i) ? Continuation::kContinues : Continuation::kEnds;
+        if (!blank_) return Continuation::Continues;
+        return indent_ >= 4 && !consume_link_defs(i) ? Continuation::Continues : Continuation::Ends;
       case Kind::Table:
         // A row of no cells (a lone pipe, or blanks that include form feeds
         // or vertical tabs) ends the table, and so does a line that would
         // start another block however far it is indented.
         if (blank_ || blank_rest(next_nonspace_) ||
             (peek(next_nonspace_) == '|' && blank_rest(next_nonspace_ + 1)))
-          return Continuation::kEnds;
-        return indented_ && starts_block_anywhere(next_nonspace_) ? Continuation::kEnds : Continuation::kContinues;
+          return Continuation::Ends;
+        return indented_ && starts_block_anywhere(next_nonspace_) ? Continuation::Ends
+                                                                  : Continuation::Continues;
       default:
-        return Continuation::kEnds;
+        return Continuation::Ends;
     }
   }
 
@@ -544,7 +558,8 @@ class BlockParser {
     }
     if (c == '[' && doc_.options.footnotes && p + 1 < le_ && src_[p + 1] == '^') {
       std::size_t j = p + 2;
-      while (j < le_ && src_[j] != ']' && src_[j] != '[') j += (src_[j] == '\\' && j + 1 < le_) ? 2 : 1;
+      while (j < le_ && src_[j] != ']' && src_[j] != '[')
+        j += (src_[j] == '\\' && j + 1 < le_) ? 2 : 1;
       bool blank = true;
       for (std::size_t k = p + 2; k < j && k < le_; ++k) blank = blank && is_blank_byte(src_[k]);
       return j + 1 < le_ && src_[j] == ']' && src_[j + 1] == ':' && !blank;
@@ -658,7 +673,8 @@ class BlockParser {
     if (c != '*' && c != '-' && c != '_') return 0;
     // A line of nested list markers ("- - - ... x") is tried at every level;
     // the first failed scan of the line tells all later ones where they fail.
-    if (tb_fail_line_ == line_no_ + 1 && tb_fail_char_ == c && next_nonspace_ < tb_fail_pos_) return 0;
+    if (tb_fail_line_ == line_no_ + 1 && tb_fail_char_ == c && next_nonspace_ < tb_fail_pos_)
+      return 0;
     std::size_t count = 0;
     for (std::size_t j = next_nonspace_; j < le_; ++j) {
       if (src_[j] == c) {
@@ -719,7 +735,8 @@ class BlockParser {
     } else if (is_digit(c)) {
       std::size_t j = at;
       std::uint64_t num = 0;
-      while (j < le_ && is_digit(src_[j]) && j - at < 10) num = num * 10 + std::uint64_t(src_[j++] - '0');
+      while (j < le_ && is_digit(src_[j]) && j - at < 10)
+        num = num * 10 + std::uint64_t(src_[j++] - '0');
       std::size_t digits = j - at;
       if (digits > 9 || j >= le_ || (src_[j] != '.' && src_[j] != ')')) return 0;
       if (ck == Kind::Paragraph && num != 1) return 0;
@@ -767,8 +784,10 @@ class BlockParser {
         cols += src_[task_at] == '\t' ? 4 - (col + cols) % 4 : 1;
         ++task_at;
       }
-      if (peek(task_at) == '[') task = task_marker(task_at);
-      else task_at = offset_;
+      if (peek(task_at) == '[')
+        task = task_marker(task_at);
+      else
+        task_at = offset_;
     }
     close_unmatched_blocks();
     Block& t = blk(tip_);
@@ -808,7 +827,8 @@ class BlockParser {
   // colon belongs to the marker, so the definition's first line never reads
   // as indented code.
   int start_footnote_definition() {
-    if (!doc_.options.footnotes || indented_ || peek(next_nonspace_) != '[' || peek(next_nonspace_ + 1) != '^')
+    if (!doc_.options.footnotes || indented_ || peek(next_nonspace_) != '[' ||
+        peek(next_nonspace_ + 1) != '^')
       return 0;
     std::size_t at = next_nonspace_;
     std::size_t j = at + 2;
@@ -841,8 +861,7 @@ class BlockParser {
     std::string_view label = src_.substr(at + 2, j - at - 2);
     advance_next_nonspace();
     advance_offset(j + 2 - at, false);
-    while (offset_ < le_ && is_blank_byte(src_[offset_]))
-      advance_offset(1, false);
+    while (offset_ < le_ && is_blank_byte(src_[offset_])) advance_offset(1, false);
     // What follows on the line is read as if the line began here: tab stops
     // count from this column.
     column_ = 0;
@@ -871,9 +890,12 @@ class BlockParser {
       char c = src_[j];
       if (c == ' ') continue;
       if (c == ':') {
-        if (start_col && col == Alignment::None) col = Alignment::Left;
-        else if (!start_col && col == Alignment::Left) col = Alignment::Center;
-        else if (!start_col && col == Alignment::None) col = Alignment::Right;
+        if (start_col && col == Alignment::None)
+          col = Alignment::Left;
+        else if (!start_col && col == Alignment::Left)
+          col = Alignment::Center;
+        else if (!start_col && col == Alignment::None)
+          col = Alignment::Right;
         start_col = false;
       } else if (c == '-') {
         start_col = false;
@@ -919,7 +941,8 @@ class BlockParser {
     std::size_t e, next;
     line_at(pos, e, next);
     chain_.clear();
-    for (std::uint32_t k = blk(leaf).parent; k != kNone && k != 0; k = blk(k).parent) chain_.push_back(k);
+    for (std::uint32_t k = blk(leaf).parent; k != kNone && k != 0; k = blk(k).parent)
+      chain_.push_back(k);
     std::size_t i = pos, col = 0, rem = 0;
     // Consumes up to n columns of blanks; true when all n were there.
     auto spaces = [&](std::size_t n) {
@@ -1034,7 +1057,8 @@ class BlockParser {
     Block& t = blk(container);
     t.kind = Kind::Table;
     t.extra = std::uint32_t(doc_.extras.size());
-    doc_.extras.push_back(BlockExtra{{}, std::uint32_t(doc_.aligns.size()), std::uint32_t(aligns_.size())});
+    doc_.extras.push_back(
+        BlockExtra{{}, std::uint32_t(doc_.aligns.size()), std::uint32_t(aligns_.size())});
     doc_.aligns.insert(doc_.aligns.end(), aligns_.begin(), aligns_.end());
     advance_offset(le_ - offset_, false);
     line_used_ = true;  // the delimiter row is no table row
@@ -1135,12 +1159,12 @@ class BlockParser {
       container = last;
       find_next_nonspace();
       switch (continue_block(container)) {
-        case Continuation::kLineUsed:
+        case Continuation::LineUsed:
           return false;
-        case Continuation::kEnds:
+        case Continuation::Ends:
           container = blk(container).parent;
           return true;
-        case Continuation::kContinues:
+        case Continuation::Continues:
           break;
       }
     }
@@ -1183,11 +1207,13 @@ class BlockParser {
     Block& c = blk(container);
     if (blank_ && c.last_child != kNone) blk(c.last_child).last_line_blank = true;
     Kind t = c.kind;
-    bool last_line_blank = blank_ && !(t == Kind::BlockQuote || (t == Kind::CodeBlock && c.fenced) ||
-                                       (t == Kind::Item && c.first_child == kNone && c.start >= ls_));
+    bool last_line_blank =
+        blank_ && !(t == Kind::BlockQuote || (t == Kind::CodeBlock && c.fenced) ||
+                    (t == Kind::Item && c.first_child == kNone && c.start >= ls_));
     // A repeated blank line would store the same flags again.
     if (!repeated) {
-      for (std::uint32_t k = container; k != kNone; k = blk(k).parent) blk(k).last_line_blank = last_line_blank;
+      for (std::uint32_t k = container; k != kNone; k = blk(k).parent)
+        blk(k).last_line_blank = last_line_blank;
     }
     if (accepts_lines(t)) {
       if (t == Kind::CodeBlock || t == Kind::HtmlBlock) extend_line_to_newline();
@@ -1271,7 +1297,7 @@ class BlockParser {
   std::vector<Alignment> aligns_;
   std::vector<std::uint32_t> chain_;
   std::uint32_t no_defs_para_ = kNone;  // paragraph known to start with no definition
-  std::uint8_t pending_task_ = 0;  // the item just opened has a marker for its paragraph
+  std::uint8_t pending_task_ = 0;       // the item just opened has a marker for its paragraph
   std::size_t pending_task_at_ = 0;
 };
 

@@ -9,7 +9,9 @@ namespace quenbrix::markdown::detail {
 
 namespace {
 
-bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_ws(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 std::size_t skip_ws(std::string_view s, std::size_t i) {
   while (i < s.size() && is_ws(s[i])) ++i;
@@ -37,7 +39,8 @@ std::size_t scan_open_tag(std::string_view s) {
     char c = s[j];
     if (!(is_alpha(c) || c == '_' || c == ':')) return 0;
     ++j;
-    while (j < n && (is_alnum(s[j]) || s[j] == '_' || s[j] == '.' || s[j] == ':' || s[j] == '-')) ++j;
+    while (j < n && (is_alnum(s[j]) || s[j] == '_' || s[j] == '.' || s[j] == ':' || s[j] == '-'))
+      ++j;
     i = j;
     std::size_t k = skip_ws(s, j);
     if (k < n && s[k] == '=') {
@@ -77,12 +80,14 @@ bool starts_with_ci(std::string_view s, std::string_view prefix) {
 }
 
 const char* const kBlockTags[] = {
-    "address", "article", "aside", "base", "basefont", "blockquote", "body", "caption", "center", "col",
-    "colgroup", "dd", "details", "dialog", "dir", "div", "dl", "dt", "fieldset", "figcaption", "figure",
-    "footer", "form", "frame", "frameset", "h1", "h2", "h3", "h4", "h5", "h6", "head", "header", "hr",
-    "html", "iframe", "legend", "li", "link", "main", "menu", "menuitem", "nav", "noframes", "ol",
-    "optgroup", "option", "p", "param", "search", "section", "summary", "table", "tbody", "td", "tfoot",
-    "th", "thead", "title", "tr", "track", "ul"};
+    "address",  "article",  "aside",    "base",       "basefont", "blockquote", "body",   "caption",
+    "center",   "col",      "colgroup", "dd",         "details",  "dialog",     "dir",    "div",
+    "dl",       "dt",       "fieldset", "figcaption", "figure",   "footer",     "form",   "frame",
+    "frameset", "h1",       "h2",       "h3",         "h4",       "h5",         "h6",     "head",
+    "header",   "hr",       "html",     "iframe",     "legend",   "li",         "link",   "main",
+    "menu",     "menuitem", "nav",      "noframes",   "ol",       "optgroup",   "option", "p",
+    "param",    "search",   "section",  "summary",    "table",    "tbody",      "td",     "tfoot",
+    "th",       "thead",    "title",    "tr",         "track",    "ul"};
 
 }  // namespace
 
@@ -97,7 +102,8 @@ std::size_t scan_inline_html(std::string_view whole, std::size_t p, HtmlMemo& me
   if (n < 3 || s[0] != '<') return 0;
   // Searches for a closing sequence that failed once fail for every later
   // start too; the memo turns repeated unclosed openers into constant work.
-  auto find_end = [&](std::string_view closing, std::size_t from, std::size_t& no_end) -> std::size_t {
+  auto find_end = [&](std::string_view closing, std::size_t from,
+                      std::size_t& no_end) -> std::size_t {
     if (from >= no_end) return 0;
     std::size_t e = whole.find(closing, from);
     if (e == std::string_view::npos) {

@@ -42,8 +42,8 @@ struct Bracket {
   std::uint32_t node;
   bool image;
   bool active;
-  std::size_t after;         // text position after "[" or "!["
-  std::uint32_t delim_top;   // top of the delimiter stack when pushed
+  std::size_t after;        // text position after "[" or "!["
+  std::uint32_t delim_top;  // top of the delimiter stack when pushed
 };
 
 // Bytes that may begin an inline construct or end a line; a table, since
@@ -107,8 +107,8 @@ class InlineParser {
     containers_known_ = false;
     // Vertical tabs and form feeds at the end of an ATX heading are its
     // content; elsewhere they are trailing white space.
-    keep_trailing_controls_ = block != kNone && doc_.blocks[block].kind == Kind::Heading &&
-                              !doc_.blocks[block].setext;
+    keep_trailing_controls_ =
+        block != kNone && doc_.blocks[block].kind == Kind::Heading && !doc_.blocks[block].setext;
     in_table_ = block != kNone && doc_.blocks[block].kind == Kind::Table;
     segs_ = segs;
     nsegs_ = nsegs;
@@ -221,8 +221,10 @@ class InlineParser {
     nd.be = be;
     nd.text = text;
     nd.prev = tail_;
-    if (tail_ != kNone) nodes_[tail_].next = idx;
-    else head_ = idx;
+    if (tail_ != kNone)
+      nodes_[tail_].next = idx;
+    else
+      head_ = idx;
     tail_ = idx;
     nodes_.push_back(nd);
     return idx;
@@ -231,24 +233,32 @@ class InlineParser {
     Node& a = nodes_[at];
     nodes_[idx].prev = at;
     nodes_[idx].next = a.next;
-    if (a.next != kNone) nodes_[a.next].prev = idx;
-    else tail_ = idx;
+    if (a.next != kNone)
+      nodes_[a.next].prev = idx;
+    else
+      tail_ = idx;
     nodes_[at].next = idx;
   }
   void insert_before(std::uint32_t at, std::uint32_t idx) {
     Node& a = nodes_[at];
     nodes_[idx].next = at;
     nodes_[idx].prev = a.prev;
-    if (a.prev != kNone) nodes_[a.prev].next = idx;
-    else head_ = idx;
+    if (a.prev != kNone)
+      nodes_[a.prev].next = idx;
+    else
+      head_ = idx;
     nodes_[at].prev = idx;
   }
   void remove_node(std::uint32_t idx) {
     Node& a = nodes_[idx];
-    if (a.prev != kNone) nodes_[a.prev].next = a.next;
-    else head_ = a.next;
-    if (a.next != kNone) nodes_[a.next].prev = a.prev;
-    else tail_ = a.prev;
+    if (a.prev != kNone)
+      nodes_[a.prev].next = a.next;
+    else
+      head_ = a.next;
+    if (a.next != kNone)
+      nodes_[a.next].prev = a.prev;
+    else
+      tail_ = a.prev;
   }
   std::uint32_t new_node(EventKind kind, Tag tag, std::size_t bs, std::size_t be) {
     Node nd;
@@ -306,8 +316,10 @@ class InlineParser {
           add_text(text_start, sp);
           // On a line of blanks only, the leading ones count too.
           if (sp == text_start && sp == line_text) sp = line_start;
-          if (p - sp >= 2) append(EventKind::HardBreak, sp, p + 1);
-          else append(EventKind::SoftBreak, p, p + 1);
+          if (p - sp >= 2)
+            append(EventKind::HardBreak, sp, p + 1);
+          else
+            append(EventKind::SoftBreak, p, p + 1);
           ++p;
           line_start = p;
           while (p < n_ && is_space_or_tab(s[p])) ++p;
@@ -497,7 +509,8 @@ class InlineParser {
       if (buf_[i] != '\n') continue;
       code_buf_.append(buf_.substr(from, i - from));
       const std::size_t k = seg_of(i);
-      const std::size_t ending = segs_[k].line_end > segs_[k].end ? segs_[k].line_end - segs_[k].end : 1;
+      const std::size_t ending =
+          segs_[k].line_end > segs_[k].end ? segs_[k].line_end - segs_[k].end : 1;
       code_buf_.append(ending, ' ');
       from = i + 1;
       if (k + 1 < nsegs_) {
@@ -505,7 +518,8 @@ class InlineParser {
         const std::size_t from_src = after_containers(segs_[k].line_end, map(ce));
         if (from_src < next.start) {
           std::string_view indent = doc_.src.substr(from_src, next.start - from_src);
-          if (indent.find_first_not_of(" \t\v\f") == std::string_view::npos) code_buf_.append(indent);
+          if (indent.find_first_not_of(" \t\v\f") == std::string_view::npos)
+            code_buf_.append(indent);
         } else if (from_src > next.start) {
           // A tab the line's container took part of is gone entirely.
           from += std::min(from_src - next.start, std::min(next.end - next.start, ce - from));
@@ -613,7 +627,8 @@ class InlineParser {
     }
     std::uint32_t node = append(EventKind::Text, p, p + len, src_view(p, p + len));
     if (can_open || can_close) {
-      Delim d{node, c, std::uint32_t(len), std::uint32_t(len), can_open, can_close, delim_top_, kNone};
+      Delim d{node,     c,         std::uint32_t(len), std::uint32_t(len),
+              can_open, can_close, delim_top_,         kNone};
       auto idx = std::uint32_t(delims_.size());
       delims_.push_back(d);
       if (delim_top_ != kNone) delims_[delim_top_].next = idx;
@@ -845,7 +860,7 @@ class InlineParser {
       while (j < n_ && (is_alnum(s[j]) || s[j] == '+' || s[j] == '.' || s[j] == '-')) ++j;
       if (j - i >= 2 && j - i <= 32 && j < n_ && s[j] == ':') {
         std::size_t k = j + 1;
-        while (k < n_ && static_cast<unsigned char>(s[k]) > 0x20 && s[k] != '<' && s[k] != '>') ++k;
+        while (k<n_&& static_cast<unsigned char>(s[k])> 0x20 && s[k] != '<' && s[k] != '>') ++k;
         if (k < n_ && s[k] == '>') {
           autolink(p, k, LinkType::Autolink);
           return k + 1;
@@ -855,7 +870,9 @@ class InlineParser {
     // E-mail autolink.
     {
       std::size_t j = i;
-      while (j < n_ && (is_alnum(s[j]) || std::strchr(".!#$%&'*+/=?^_`{|}~-", s[j]) != nullptr) && s[j] != 0) ++j;
+      while (j < n_ && (is_alnum(s[j]) || std::strchr(".!#$%&'*+/=?^_`{|}~-", s[j]) != nullptr) &&
+             s[j] != 0)
+        ++j;
       if (j > i && j < n_ && s[j] == '@') {
         std::size_t k = j + 1;
         bool ok = true;
@@ -898,7 +915,8 @@ class InlineParser {
     if (!quote_lines_known_) {
       quote_lines_known_ = true;
       for (std::size_t k = 0; k + 1 < nsegs_; ++k) {
-        std::string_view prefix = doc_.src.substr(segs_[k].line_end, segs_[k + 1].start - segs_[k].line_end);
+        std::string_view prefix =
+            doc_.src.substr(segs_[k].line_end, segs_[k + 1].start - segs_[k].line_end);
         if (prefix.find('>') != std::string_view::npos) quote_lines_.push_back(bstart_[k + 1]);
       }
     }

@@ -1,12 +1,11 @@
 // Internal data of the Markdown engine: the block tree built by the block
 // pass, the line segments that leaf blocks own, link reference definitions and
 // an arena for the few strings that must be decoded.
-#ifndef QUENBRIX_MARKDOWN_INTERNAL_HPP_
-#define QUENBRIX_MARKDOWN_INTERNAL_HPP_
+#pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <climits>
 #include <memory>
 #include <new>
 #include <string>
@@ -63,7 +62,7 @@ inline bool is_container(Kind k) {
 // lives in Document::extras.
 struct Block {
   Kind kind = Kind::Document;
-  char marker = 0;      // list bullet or ordered delimiter; fence character
+  char marker = 0;  // list bullet or ordered delimiter; fence character
   std::uint8_t level = 0;
   std::uint8_t html_type = 0;
   // Task marker (1 open, 2 checked) of an item whose first line holds only
@@ -78,7 +77,7 @@ struct Block {
   bool ordered : 1 = false;
   bool removed : 1 = false;
   bool info_seen : 1 = false;
-  bool empty_start : 1 = false;  // Item whose first line holds nothing after the marker
+  bool empty_start : 1 = false;    // Item whose first line holds nothing after the marker
   std::uint8_t fence_offset = 0;   // at most 3
   std::uint8_t marker_offset = 0;  // at most 3
   std::uint8_t padding = 0;        // marker width and spaces: at most 15
@@ -207,7 +206,7 @@ std::size_t scan_entity(std::string_view s, char buf[8], std::string_view& value
 
 // HTML scanners over s starting at s[0] == '<': the length of the construct
 // or 0.
-std::size_t scan_html_tag(std::string_view s);   // open or closing tag
+std::size_t scan_html_tag(std::string_view s);  // open or closing tag
 // Remembers which closing sequences a text no longer holds, so that runs of
 // unclosed comments or instructions are not searched again and again.
 struct HtmlMemo {
@@ -233,7 +232,8 @@ std::size_t parse_link_def(std::string_view s, Document& doc);
 // links. They return false when nothing valid is there. In a table cell
 // (`in_table`) "\\|" in a title escapes the punctuation after it as well.
 bool scan_link_dest(std::string_view s, std::size_t& pos, std::string_view& raw);
-bool scan_link_title(std::string_view s, std::size_t& pos, std::string_view& raw, bool in_table = false);
+bool scan_link_title(std::string_view s, std::size_t& pos, std::string_view& raw,
+                     bool in_table = false);
 
 std::uint32_t decode_utf8(std::string_view s, std::size_t pos, std::size_t* len);
 
@@ -260,5 +260,3 @@ inline std::size_t skip_spnl(std::string_view s, std::size_t i, std::size_t n) {
 }
 
 }  // namespace quenbrix::markdown::detail
-
-#endif  // QUENBRIX_MARKDOWN_INTERNAL_HPP_

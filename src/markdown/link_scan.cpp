@@ -23,8 +23,10 @@ bool scan_link_dest(std::string_view s, std::size_t& pos, std::string_view& raw)
         return true;
       }
       if (c == '<' || c == '\n') return false;
-      if (c == '\\' && i + 1 < n && is_ascii_punct(s[i + 1])) i += 2;
-      else ++i;
+      if (c == '\\' && i + 1 < n && is_ascii_punct(s[i + 1]))
+        i += 2;
+      else
+        ++i;
     }
     return false;
   }
@@ -57,10 +59,14 @@ bool scan_link_title(std::string_view s, std::size_t& pos, std::string_view& raw
   if (pos >= n) return false;
   char open = s[pos];
   char close;
-  if (open == '"') close = '"';
-  else if (open == '\'') close = '\'';
-  else if (open == '(') close = ')';
-  else return false;
+  if (open == '"')
+    close = '"';
+  else if (open == '\'')
+    close = '\'';
+  else if (open == '(')
+    close = ')';
+  else
+    return false;
   for (std::size_t i = pos + 1; i < n;) {
     char c = s[i];
     if (in_table && c == '\\' && i + 2 < n && s[i + 1] == '\\' && s[i + 2] == '|') {

@@ -20,8 +20,7 @@
 // or entity references must be decoded: string views in an event point either
 // into the input or into storage owned by the Parser, and stay valid for the
 // Parser's lifetime.
-#ifndef QUENBRIX_MARKDOWN_MARKDOWN_HPP_
-#define QUENBRIX_MARKDOWN_MARKDOWN_HPP_
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -54,18 +53,18 @@ enum class EventKind : std::uint8_t {
   FootnoteReference,  // [^label]; text = label
   SoftBreak,
   HardBreak,
-  Rule,               // thematic break
-  TaskListMarker,     // [ ] or [x]; checked says which
+  Rule,            // thematic break
+  TaskListMarker,  // [ ] or [x]; checked says which
 };
 
 enum class Tag : std::uint8_t {
   None,
   Paragraph,
-  Heading,             // level = 1..6, setext says which syntax
+  Heading,  // level = 1..6, setext says which syntax
   BlockQuote,
-  CodeBlock,           // fenced says which; info = fence info string
+  CodeBlock,  // fenced says which; info = fence info string
   HtmlBlock,
-  List,                // ordered, start_number, tight
+  List,  // ordered, start_number, tight
   Item,
   FootnoteDefinition,  // text = label
   Table,
@@ -75,9 +74,9 @@ enum class Tag : std::uint8_t {
   Emphasis,
   Strong,
   Strikethrough,
-  Link,                // link_type, dest, title
-  Image,               // link_type, dest, title
-  MetadataBlock,       // YAML-style block
+  Link,           // link_type, dest, title
+  Image,          // link_type, dest, title
+  MetadataBlock,  // YAML-style block
 };
 
 enum class LinkType : std::uint8_t {
@@ -93,25 +92,25 @@ enum class Alignment : std::uint8_t { None, Left, Center, Right };
 
 struct Event {
   EventKind kind = EventKind::Text;
-  Tag tag = Tag::None;          // for Start and End
-  std::size_t start = 0;        // byte range in the input
+  Tag tag = Tag::None;    // for Start and End
+  std::size_t start = 0;  // byte range in the input
   std::size_t end = 0;
-  std::string_view text;        // Text, Code, InlineHtml, Html, FootnoteReference,
-                                // FootnoteDefinition label
+  std::string_view text;  // Text, Code, InlineHtml, Html, FootnoteReference,
+                          // FootnoteDefinition label
   // Tag-specific attributes (meaningful on both Start and End).
-  std::uint8_t level = 0;       // Heading
-  bool setext = false;          // Heading
-  bool fenced = false;          // CodeBlock
-  std::string_view info;        // CodeBlock (fenced)
-  bool ordered = false;         // List
-  std::uint64_t start_number = 0;  // List (ordered)
-  bool tight = false;           // List
-  bool checked = false;         // TaskListMarker
+  std::uint8_t level = 0;                 // Heading
+  bool setext = false;                    // Heading
+  bool fenced = false;                    // CodeBlock
+  std::string_view info;                  // CodeBlock (fenced)
+  bool ordered = false;                   // List
+  std::uint64_t start_number = 0;         // List (ordered)
+  bool tight = false;                     // List
+  bool checked = false;                   // TaskListMarker
   LinkType link_type = LinkType::Inline;  // Link, Image
-  std::string_view dest;        // Link, Image: processed destination
-  std::string_view title;       // Link, Image
+  std::string_view dest;                  // Link, Image: processed destination
+  std::string_view title;                 // Link, Image
   Alignment alignment = Alignment::None;  // TableCell
-  bool header = false;          // TableCell: inside TableHead
+  bool header = false;                    // TableCell: inside TableHead
 };
 
 class Parser {
@@ -131,5 +130,3 @@ class Parser {
 };
 
 }  // namespace quenbrix::markdown
-
-#endif  // QUENBRIX_MARKDOWN_MARKDOWN_HPP_

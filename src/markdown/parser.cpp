@@ -18,17 +18,28 @@ namespace {
 
 Tag tag_of(Kind k) {
   switch (k) {
-    case Kind::BlockQuote: return Tag::BlockQuote;
-    case Kind::List: return Tag::List;
-    case Kind::Item: return Tag::Item;
-    case Kind::FootnoteDefinition: return Tag::FootnoteDefinition;
-    case Kind::Paragraph: return Tag::Paragraph;
-    case Kind::Heading: return Tag::Heading;
-    case Kind::CodeBlock: return Tag::CodeBlock;
-    case Kind::HtmlBlock: return Tag::HtmlBlock;
-    case Kind::Table: return Tag::Table;
-    case Kind::MetadataBlock: return Tag::MetadataBlock;
-    default: return Tag::None;
+    case Kind::BlockQuote:
+      return Tag::BlockQuote;
+    case Kind::List:
+      return Tag::List;
+    case Kind::Item:
+      return Tag::Item;
+    case Kind::FootnoteDefinition:
+      return Tag::FootnoteDefinition;
+    case Kind::Paragraph:
+      return Tag::Paragraph;
+    case Kind::Heading:
+      return Tag::Heading;
+    case Kind::CodeBlock:
+      return Tag::CodeBlock;
+    case Kind::HtmlBlock:
+      return Tag::HtmlBlock;
+    case Kind::Table:
+      return Tag::Table;
+    case Kind::MetadataBlock:
+      return Tag::MetadataBlock;
+    default:
+      return Tag::None;
   }
 }
 
@@ -92,7 +103,8 @@ struct Parser::Impl {
       if (s.end < src.size() && src[s.end] == '\n') {
         push(kind, Tag::None, s.start, s.end + 1, src.substr(s.start, s.end + 1 - s.start));
       } else {
-        if (s.end > s.start) push(kind, Tag::None, s.start, s.end, src.substr(s.start, s.end - s.start));
+        if (s.end > s.start)
+          push(kind, Tag::None, s.start, s.end, src.substr(s.start, s.end - s.start));
         push(kind, Tag::None, s.end, s.line_end, "\n");
       }
     }

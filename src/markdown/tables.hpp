@@ -1,7 +1,6 @@
 // Generated data tables of the Markdown engine (see tools/gen_markdown_tables.py)
 // and the lookups over them.
-#ifndef QUENBRIX_MARKDOWN_TABLES_HPP_
-#define QUENBRIX_MARKDOWN_TABLES_HPP_
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -30,5 +29,3 @@ const char* lookup_entity(std::string_view name);
 const char* case_fold(std::uint32_t cp);
 
 }  // namespace quenbrix::markdown::tables
-
-#endif  // QUENBRIX_MARKDOWN_TABLES_HPP_

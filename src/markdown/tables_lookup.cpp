@@ -19,7 +19,8 @@ const char* lookup_entity(std::string_view name) {
 const char* case_fold(std::uint32_t cp) {
   const Fold* begin = kFolds;
   const Fold* end = kFolds + kFoldCount;
-  const Fold* it = std::lower_bound(begin, end, cp, [](const Fold& f, std::uint32_t c) { return f.cp < c; });
+  const Fold* it =
+      std::lower_bound(begin, end, cp, [](const Fold& f, std::uint32_t c) { return f.cp < c; });
   if (it != end && it->cp == cp) return it->folded;
   return nullptr;
 }

@@ -79,10 +79,14 @@ std::size_t scan_entity(std::string_view s, char buf[8], std::string_view& value
       while (i < n && digits < 7) {
         char c = s[i];
         int d;
-        if (is_digit(c)) d = c - '0';
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else break;
+        if (is_digit(c))
+          d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+          d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+          d = c - 'A' + 10;
+        else
+          break;
         cp = cp * 16 + d;
         ++i;
         ++digits;
@@ -179,7 +183,8 @@ bool normalize_label(std::string_view label, std::string& out) {
     char c = label[i];
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
       // A run of white space holds at most one line ending ("\r\n" is one).
-      if ((c == '\n' || (c == '\r' && (i + 1 == label.size() || label[i + 1] != '\n'))) && ++breaks > 1)
+      if ((c == '\n' || (c == '\r' && (i + 1 == label.size() || label[i + 1] != '\n'))) &&
+          ++breaks > 1)
         return false;
       pending_space = !out.empty();
       ++i;
@@ -198,8 +203,10 @@ bool normalize_label(std::string_view label, std::string& out) {
     std::size_t len;
     std::uint32_t cp = decode_utf8(label, i, &len);
     const char* f = tables::case_fold(cp);
-    if (f) out.append(f);
-    else out.append(label.substr(i, len));
+    if (f)
+      out.append(f);
+    else
+      out.append(label.substr(i, len));
     i += len;
   }
   return !out.empty();

@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "module/path_dicts.hpp"
 #include "module/runtime/convert.hpp"
 #include "module/runtime/extract.hpp"
-#include "module/path_dicts.hpp"
 
 namespace quenbrix::module {
 namespace {
@@ -47,7 +47,7 @@ Result<BuildIndexArgs> convert_build_index_args(const std::array<PyObject*, 12>&
   QB_TRY(in.directory_mode, to_str(slots[4], "directory_mode"));
   QB_TRY(in.prefer_directory_ids, to_bool(slots[5], "prefer_directory_ids"));
   QB_TRY(in.note_links, extract_sequence<std::vector<workspace::LinkInput>>(slots[6], "note_links",
-                                                                              to_note_link_list));
+                                                                            to_note_link_list));
   QB_TRY(in.heading_slugs, extract_nested_str_lists(slots[7], "heading_slugs"));
   QB_TRY(in.block_ids, extract_nested_str_lists(slots[8], "block_ids"));
   if (slots[9] != nullptr) {

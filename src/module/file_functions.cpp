@@ -38,7 +38,8 @@ constexpr CallShape kRenameNoreplace{"rename_noreplace()", kSourceDestination, 2
 
 BoundaryError raise_parse_file_error(parser::ParseFileError failure) {
   if (auto* io = std::get_if<parser::IoFailure>(&failure)) {
-    return BoundaryError::os_error(platform::utf8_lossy(io->path) + ": " + platform::read_error_text(io->error));
+    return BoundaryError::os_error(platform::utf8_lossy(io->path) + ": " +
+                                   platform::read_error_text(io->error));
   }
   auto& utf8 = std::get<parser::Utf8Failure>(failure);
   const std::size_t start = utf8.error.valid_up_to;
@@ -52,24 +53,28 @@ Result<pool::ThreadPool*> parser_pool() {
   return (*built)->pool.get();
 }
 
-Result<PyRef> parse_files_body(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+Result<PyRef> parse_files_body(PyObject*, PyObject* const* args, Py_ssize_t nargs,
+                               PyObject* kwnames) {
   QB_TRY(auto slots, bind<1>(kParseFiles, args, nargs, kwnames));
   QB_TRY(std::vector<std::string> paths, extract_paths(slots[0]));
   QB_TRY(pool::ThreadPool * workers, parser_pool());
 
   parser::FirstError first;
-  std::vector<parser::ParsedFile> files = without_gil([&] { return parser::parse_files(*workers, paths, first); });
+  std::vector<parser::ParsedFile> files =
+      without_gil([&] { return parser::parse_files(*workers, paths, first); });
   if (first.error) return raise_parse_file_error(std::move(*first.error));
 
   CollectorPause pause;
   LinkKinds kinds;
   // Each file's buffer is freed as soon as its str exists.
   return new_list(
-      files, [&](parser::ParsedFile& file) { return parsed_file_to_py_tuple(std::move(file), kinds); },
+      files,
+      [&](parser::ParsedFile& file) { return parsed_file_to_py_tuple(std::move(file), kinds); },
       OnFailure::raise());
 }
 
-Result<PyRef> changed_text_index_body(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+Result<PyRef> changed_text_index_body(PyObject*, PyObject* const* args, Py_ssize_t nargs,
+                                      PyObject* kwnames) {
   QB_TRY(auto slots, bind<2>(kChangedTextIndex, args, nargs, kwnames));
   QB_TRY(std::vector<std::string> paths, extract_paths(slots[0]));
   QB_TRY(std::vector<BorrowedText> texts, extract_texts(slots[1]));
@@ -81,14 +86,16 @@ Result<PyRef> changed_text_index_body(PyObject*, PyObject* const* args, Py_ssize
   std::vector<std::string_view> views;
   views.reserve(texts.size());
   for (const BorrowedText& text : texts) views.push_back(text.view());
-  const std::vector<std::uint8_t> changed = without_gil([&] { return parser::changed_flags(*workers, paths, views); });
+  const std::vector<std::uint8_t> changed =
+      without_gil([&] { return parser::changed_flags(*workers, paths, views); });
   for (std::size_t i = 0; i < changed.size(); ++i) {
     if (changed[i]) return new_u64(i, OnFailure::raise());
   }
   return none();
 }
 
-Result<PyRef> rename_noreplace_body(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+Result<PyRef> rename_noreplace_body(PyObject*, PyObject* const* args, Py_ssize_t nargs,
+                                    PyObject* kwnames) {
   QB_TRY(auto slots, bind<2>(kRenameNoreplace, args, nargs, kwnames));
   QB_TRY(const std::string source, extract_path(slots[0], "source"));
   QB_TRY(const std::string destination, extract_path(slots[1], "destination"));
@@ -100,7 +107,8 @@ Result<PyRef> rename_noreplace_body(PyObject*, PyObject* const* args, Py_ssize_t
     if (error == 0) return none();
   }
   std::string message = "cannot rename " + platform::utf8_lossy(source) + " to " +
-                        platform::utf8_lossy(destination) + " without replacing: " + platform::os_error_text(error);
+                        platform::utf8_lossy(destination) +
+                        " without replacing: " + platform::os_error_text(error);
   if (error == EEXIST) return BoundaryError::file_exists_error(std::move(message));
   return BoundaryError::os_error(std::move(message));
 }
@@ -108,8 +116,8 @@ Result<PyRef> rename_noreplace_body(PyObject*, PyObject* const* args, Py_ssize_t
 PyMethodDef g_rows[] = {
     {"parse_files", as_cfunction(QB_FAST_ENTRY(parse_files_body)), kModuleFunctionFlags,
      "parse_files(paths)\n--\n\n"},
-    {"changed_text_index", as_cfunction(QB_FAST_ENTRY(changed_text_index_body)), kModuleFunctionFlags,
-     "changed_text_index(paths, texts)\n--\n\n"},
+    {"changed_text_index", as_cfunction(QB_FAST_ENTRY(changed_text_index_body)),
+     kModuleFunctionFlags, "changed_text_index(paths, texts)\n--\n\n"},
     {"rename_noreplace", as_cfunction(QB_FAST_ENTRY(rename_noreplace_body)), kModuleFunctionFlags,
      "rename_noreplace(source, destination)\n--\n\n"},
 };

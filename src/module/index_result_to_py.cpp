@@ -20,7 +20,8 @@ PyRef u64(std::uint64_t v) { return new_u64(v, kIndexResult); }
 }  // namespace
 
 PyRef note_row_to_py_tuple(const workspace::NoteRow& row) {
-  return new_tuple({u64(row.input), str(row.id), str(row.preferred_id), new_bool(row.is_index)}, kIndexResult);
+  return new_tuple({u64(row.input), str(row.id), str(row.preferred_id), new_bool(row.is_index)},
+                   kIndexResult);
 }
 
 PyRef attachment_row_to_py_tuple(const workspace::AttachmentRow& row) {
@@ -30,13 +31,16 @@ PyRef attachment_row_to_py_tuple(const workspace::AttachmentRow& row) {
 PyRef resolution_to_py_tuple(const ResolutionRecord& record) {
   PyRef candidates = new_list(
       record.candidates,
-      [](const auto& candidate) { return new_tuple({str(candidate.first), u64(candidate.second)}, kIndexResult); },
+      [](const auto& candidate) {
+        return new_tuple({str(candidate.first), u64(candidate.second)}, kIndexResult);
+      },
       kIndexResult);
   std::optional<std::string_view> fragment;
   if (record.fragment) fragment = *record.fragment;
-  return new_tuple({str(record.kind), optional_u64(record.index, kIndexResult), str(record.target),
-                    optional_str(fragment, kIndexResult), str(record.status), std::move(candidates)},
-                   kIndexResult);
+  return new_tuple(
+      {str(record.kind), optional_u64(record.index, kIndexResult), str(record.target),
+       optional_str(fragment, kIndexResult), str(record.status), std::move(candidates)},
+      kIndexResult);
 }
 
 Result<PyRef> build_index_result_to_py(workspace::BuildOutput&& output) {

@@ -24,8 +24,8 @@ constexpr std::string_view kFunctionOrder[] = {
 // The row named `name`; a name in the order that no surface lists is a
 // broken invariant.
 PyMethodDef& function_row(std::string_view name) {
-  for (std::span<PyMethodDef> rows :
-       {text_function_rows(), file_function_rows(), search_function_rows(), workspace_function_rows()}) {
+  for (std::span<PyMethodDef> rows : {text_function_rows(), file_function_rows(),
+                                      search_function_rows(), workspace_function_rows()}) {
     for (PyMethodDef& row : rows) {
       if (row.ml_name == name) return row;
     }
@@ -81,7 +81,8 @@ Status module_exec_body(PyObject* module) {
   PyRef module_name = PyRef::steal(PyModule_GetNameObject(module));
   if (!module_name) return BoundaryError::raised();
   for (std::string_view exported : kFunctionOrder) {
-    PyRef function = PyRef::steal(PyCMethod_New(&function_row(exported), module, module_name.get(), nullptr));
+    PyRef function =
+        PyRef::steal(PyCMethod_New(&function_row(exported), module, module_name.get(), nullptr));
     if (!function) return BoundaryError::raised();
     PyRef name = PyRef::steal(PyObject_GetAttrString(function.get(), "__name__"));
     if (!name) return BoundaryError::raised();
@@ -101,15 +102,7 @@ PyModuleDef_Slot g_slots[] = {
 };
 
 PyModuleDef g_definition = {
-    PyModuleDef_HEAD_INIT,
-    "_core",
-    "",
-    0,
-    nullptr,
-    g_slots,
-    nullptr,
-    nullptr,
-    nullptr,
+    PyModuleDef_HEAD_INIT, "_core", "", 0, nullptr, g_slots, nullptr, nullptr, nullptr,
 };
 
 }  // namespace

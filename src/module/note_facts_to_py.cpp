@@ -85,10 +85,14 @@ FactsObjects convert_facts(parser::NoteFacts& facts, LinkKinds& kinds) {
   o.front_matter = take_optional_str(facts.front_matter);
   o.title = take_optional_str(facts.title);
   o.tags = take_list(facts.tags, [](std::string& s) { return take_str(s); });
-  o.links = take_list(facts.links, [&](parser::NoteLink& l) { return link_to_py_tuple(std::move(l), kinds); });
-  o.headings = take_list(facts.headings, [](parser::Heading& h) { return heading_to_py_tuple(std::move(h)); });
-  o.block_ids = take_list(facts.block_ids, [](parser::BlockId& b) { return block_id_to_py_tuple(std::move(b)); });
-  o.footnotes = take_list(facts.footnotes, [](parser::Footnote& f) { return footnote_to_py_tuple(std::move(f)); });
+  o.links = take_list(facts.links,
+                      [&](parser::NoteLink& l) { return link_to_py_tuple(std::move(l), kinds); });
+  o.headings = take_list(facts.headings,
+                         [](parser::Heading& h) { return heading_to_py_tuple(std::move(h)); });
+  o.block_ids = take_list(facts.block_ids,
+                          [](parser::BlockId& b) { return block_id_to_py_tuple(std::move(b)); });
+  o.footnotes = take_list(facts.footnotes,
+                          [](parser::Footnote& f) { return footnote_to_py_tuple(std::move(f)); });
   return o;
 }
 
@@ -105,17 +109,19 @@ PyRef LinkKinds::get(const std::string& kind) {
 PyRef note_facts_to_py_tuple(parser::NoteFacts&& facts) {
   LinkKinds kinds;
   FactsObjects o = convert_facts(facts, kinds);
-  return new_tuple({std::move(o.front_matter), std::move(o.title), std::move(o.tags), std::move(o.links),
-                    std::move(o.headings), std::move(o.block_ids), std::move(o.footnotes)},
-                   kParseResult);
+  return new_tuple(
+      {std::move(o.front_matter), std::move(o.title), std::move(o.tags), std::move(o.links),
+       std::move(o.headings), std::move(o.block_ids), std::move(o.footnotes)},
+      kParseResult);
 }
 
 PyRef parsed_file_to_py_tuple(parser::ParsedFile&& file, LinkKinds& kinds) {
   PyRef text = take_str(file.text);
   FactsObjects o = convert_facts(file.facts, kinds);
-  return new_tuple({std::move(text), std::move(o.front_matter), std::move(o.title), std::move(o.tags),
-                    std::move(o.links), std::move(o.headings), std::move(o.block_ids), std::move(o.footnotes)},
-                   kParseResult);
+  return new_tuple(
+      {std::move(text), std::move(o.front_matter), std::move(o.title), std::move(o.tags),
+       std::move(o.links), std::move(o.headings), std::move(o.block_ids), std::move(o.footnotes)},
+      kParseResult);
 }
 
 }  // namespace quenbrix::module

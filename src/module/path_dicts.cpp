@@ -5,7 +5,8 @@
 
 namespace quenbrix::module {
 
-Result<std::vector<workspace::PathEntry>> to_str_pair_dict(PyObject* object, std::string_view parameter) {
+Result<std::vector<workspace::PathEntry>> to_str_pair_dict(PyObject* object,
+                                                           std::string_view parameter) {
   QB_TRY(PyObject * dict, to_dict(object, parameter));
   const Py_ssize_t size = PyDict_Size(dict);
   if (size < 0) return BoundaryError::raised().add_note(parameter);

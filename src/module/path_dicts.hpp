@@ -19,7 +19,8 @@ namespace quenbrix::module {
 // non-tuple value with the one naming tuple, a tuple of another length with
 // ValueError "expected tuple of length 2, but got tuple of length {}"; the
 // first failure carries the note naming `parameter`.
-Result<std::vector<workspace::PathEntry>> to_str_pair_dict(PyObject* object, std::string_view parameter);
+Result<std::vector<workspace::PathEntry>> to_str_pair_dict(PyObject* object,
+                                                           std::string_view parameter);
 
 // The same dict read as a git tree.
 Result<workspace::GitTree> to_git_tree(PyObject* object, std::string_view parameter);

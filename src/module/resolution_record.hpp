@@ -27,7 +27,8 @@ struct ResolutionRecord {
 
 // The record of `resolution` for the target and fragment the caller
 // resolved (copied unchanged).
-inline ResolutionRecord make_resolution_record(const workspace::Resolution& resolution, std::string_view target,
+inline ResolutionRecord make_resolution_record(const workspace::Resolution& resolution,
+                                               std::string_view target,
                                                std::optional<std::string_view> fragment) {
   using namespace workspace;
   ResolutionRecord record;
@@ -43,7 +44,8 @@ inline ResolutionRecord make_resolution_record(const workspace::Resolution& reso
   } else if (const auto* a = std::get_if<Ambiguous>(&resolution)) {
     record.status = "ambiguous";
     record.candidates.reserve(a->size());
-    for (std::uint64_t index : a->members) record.candidates.emplace_back(target_kind_text(a->kind), index);
+    for (std::uint64_t index : a->members)
+      record.candidates.emplace_back(target_kind_text(a->kind), index);
   } else {
     record.index = std::get<MissingFragment>(resolution).note;
     record.status = "missing-fragment";

@@ -24,7 +24,8 @@ namespace {
 constexpr std::string_view kTextsQuery[] = {"texts", "query"};
 constexpr CallShape kSearchLiteral{"search_literal()", kTextsQuery, 2};
 
-Result<PyRef> search_literal_body(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+Result<PyRef> search_literal_body(PyObject*, PyObject* const* args, Py_ssize_t nargs,
+                                  PyObject* kwnames) {
   QB_TRY(auto slots, bind<2>(kSearchLiteral, args, nargs, kwnames));
   QB_TRY(std::vector<BorrowedText> texts, extract_texts(slots[0]));
   // The query's UTF-8 bytes live in the str, which the call's arguments keep
@@ -33,7 +34,8 @@ Result<PyRef> search_literal_body(PyObject*, PyObject* const* args, Py_ssize_t n
 
   std::optional<search::LiteralQuery> compiled;  // freed before the result is built
   {
-    platform::Expected<search::LiteralQuery, std::string> literal = search::compile_literal_query(query);
+    platform::Expected<search::LiteralQuery, std::string> literal =
+        search::compile_literal_query(query);
     if (!literal) return BoundaryError::value_error("invalid literal search: " + literal.error());
     compiled.emplace(std::move(literal).value());
   }

@@ -54,10 +54,12 @@ PyRef search_row_to_py_tuple(const SearchMatchesValue& value, const SearchMatch&
 // A new list holding the rows of `indices`, in order.
 PyRef rows_to_py_list(const SearchMatchesValue& value, const std::vector<std::size_t>& indices) {
   return new_list(
-      indices, [&](std::size_t i) { return search_row_to_py_tuple(value, value.matches[i]); }, kSearchRow);
+      indices, [&](std::size_t i) { return search_row_to_py_tuple(value, value.matches[i]); },
+      kSearchRow);
 }
 
-Result<PyRef> rows_body(PyObject* receiver, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+Result<PyRef> rows_body(PyObject* receiver, PyObject* const* args, Py_ssize_t nargs,
+                        PyObject* kwnames) {
   QB_TRY(auto slots, bind<2>(kRows, args, nargs, kwnames));
   QB_TRY(const std::uint64_t start, to_u64(slots[0], "start"));
   QB_TRY(const std::uint64_t stop, to_u64(slots[1], "stop"));
@@ -71,7 +73,8 @@ Result<PyRef> rows_body(PyObject* receiver, PyObject* const* args, Py_ssize_t na
   return rows_to_py_list(value, indices);
 }
 
-Result<PyRef> rows_slice_body(PyObject* receiver, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+Result<PyRef> rows_slice_body(PyObject* receiver, PyObject* const* args, Py_ssize_t nargs,
+                              PyObject* kwnames) {
   QB_TRY(auto slots, bind<3>(kRowsSlice, args, nargs, kwnames));
   QB_TRY(const std::int64_t start, to_i64(slots[0], "start"));
   QB_TRY(const std::int64_t stop, to_i64(slots[1], "stop"));
@@ -94,7 +97,8 @@ Result<PyRef> rows_slice_body(PyObject* receiver, PyObject* const* args, Py_ssiz
 }
 
 PyMethodDef g_methods[] = {
-    {"rows", as_cfunction(QB_FAST_ENTRY(rows_body)), kMethodFlags, "rows($self, start, stop)\n--\n\n"},
+    {"rows", as_cfunction(QB_FAST_ENTRY(rows_body)), kMethodFlags,
+     "rows($self, start, stop)\n--\n\n"},
     {"rows_slice", as_cfunction(QB_FAST_ENTRY(rows_slice_body)), kMethodFlags,
      "rows_slice($self, start, stop, step)\n--\n\n"},
     {nullptr, nullptr, 0, nullptr},

@@ -27,20 +27,23 @@ constexpr CallShape kSlugify{"slugify()", kText, 1};
 
 constexpr OnFailure kParseResult = OnFailure::internal("a parse result");
 
-Result<PyRef> parse_text_body(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+Result<PyRef> parse_text_body(PyObject*, PyObject* const* args, Py_ssize_t nargs,
+                              PyObject* kwnames) {
   QB_TRY(auto slots, bind<1>(kParseText, args, nargs, kwnames));
   QB_TRY(std::string_view source, to_str_view(slots[0], "source"));
   return note_facts_to_py_tuple(parser::parse_note(source));
 }
 
-Result<PyRef> tag_positions_body(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+Result<PyRef> tag_positions_body(PyObject*, PyObject* const* args, Py_ssize_t nargs,
+                                 PyObject* kwnames) {
   QB_TRY(auto slots, bind<1>(kTagPositions, args, nargs, kwnames));
   QB_TRY(std::string_view source, to_str_view(slots[0], "source"));
   std::vector<parser::TagPosition> tags = parser::tag_positions(source);
   return new_list(
       tags,
       [](const parser::TagPosition& tag) {
-        return new_tuple({new_str(tag.label, kParseResult), new_u64(tag.offset, kParseResult)}, kParseResult);
+        return new_tuple({new_str(tag.label, kParseResult), new_u64(tag.offset, kParseResult)},
+                         kParseResult);
       },
       kParseResult);
 }

@@ -40,8 +40,9 @@ namespace {
 using workspace::WorkspaceIndex;
 
 constexpr std::string_view kBuildIndexParams[] = {
-    "root",       "note_paths",    "attachment_paths", "note_exts",      "directory_mode", "prefer_directory_ids",
-    "note_links", "heading_slugs", "block_ids",        "absolute_links", "physical_paths", "git_paths"};
+    "root",           "note_paths",           "attachment_paths", "note_exts",
+    "directory_mode", "prefer_directory_ids", "note_links",       "heading_slugs",
+    "block_ids",      "absolute_links",       "physical_paths",   "git_paths"};
 constexpr std::string_view kTreeRelative[] = {"tree", "relative"};
 constexpr std::string_view kTargetFromIx[] = {"target", "from_ix"};
 constexpr std::string_view kNoteIx[] = {"note_ix"};
@@ -78,8 +79,8 @@ Result<workspace::BuildOutput> run_build_index(BuildIndexArgs&& a) {
     // Touches the filesystem with the lock held.
     platform::Expected<std::string, std::string> root = platform::canonical_path(inputs.root);
     if (!root) {
-      return BoundaryError::os_error("could not canonicalize workspace root " + platform::utf8_lossy(inputs.root) +
-                                     ": " + root.error());
+      return BoundaryError::os_error("could not canonicalize workspace root " +
+                                     platform::utf8_lossy(inputs.root) + ": " + root.error());
     }
     inputs.root = std::move(root).value();
   }
@@ -93,7 +94,8 @@ Result<workspace::BuildOutput> run_build_index(BuildIndexArgs&& a) {
   return std::move(result.value());
 }
 
-Result<PyRef> build_index_body(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+Result<PyRef> build_index_body(PyObject*, PyObject* const* args, Py_ssize_t nargs,
+                               PyObject* kwnames) {
   QB_TRY(auto slots, bind<12>(kBuildIndex, args, nargs, kwnames));
   QB_TRY(BuildIndexArgs converted, convert_build_index_args(slots));
   QB_TRY(workspace::BuildOutput output, run_build_index(std::move(converted)));
@@ -102,12 +104,15 @@ Result<PyRef> build_index_body(PyObject*, PyObject* const* args, Py_ssize_t narg
 
 // One path walked through a git tree that the caller describes as {path:
 // (kind, symlink target)}.
-Result<PyRef> resolve_git_path_body(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+Result<PyRef> resolve_git_path_body(PyObject*, PyObject* const* args, Py_ssize_t nargs,
+                                    PyObject* kwnames) {
   QB_TRY(auto slots, bind<2>(kResolveGitPath, args, nargs, kwnames));
   QB_TRY(workspace::GitTree tree, to_git_tree(slots[0], "tree"));
   QB_TRY(std::string_view relative, to_str_view(slots[1], "relative"));
   const workspace::PhysicalFact fact = workspace::resolve_tree_path(tree, relative);
-  return new_tuple({new_str(workspace::physical_fact_tag(fact.kind), kRaise), new_str(fact.path, kRaise)}, kRaise);
+  return new_tuple(
+      {new_str(workspace::physical_fact_tag(fact.kind), kRaise), new_str(fact.path, kRaise)},
+      kRaise);
 }
 
 PyMethodDef g_functions[] = {
@@ -127,20 +132,23 @@ PyMethodDef g_functions[] = {
 
 // --- WorkspaceIndex methods ---
 
-const WorkspaceIndex& index_of(PyObject* self) { return instance_value<WorkspaceIndexValue>(self).index; }
+const WorkspaceIndex& index_of(PyObject* self) {
+  return instance_value<WorkspaceIndexValue>(self).index;
+}
 
 // Ok when `note_ix` names a note of `index`, else IndexError "note index
 // {note_ix} is out of range for {count} notes".
 Status check_note_ix(const WorkspaceIndex& index, std::uint64_t note_ix) {
   if (note_ix < index.notes.size()) return Ok{};
-  return BoundaryError::index_error("note index " + std::to_string(note_ix) + " is out of range for " +
-                                    std::to_string(index.notes.size()) + " notes");
+  return BoundaryError::index_error("note index " + std::to_string(note_ix) +
+                                    " is out of range for " + std::to_string(index.notes.size()) +
+                                    " notes");
 }
 
 // Binds the single `note_ix` argument and checks it against the note count,
 // after conversion and before any other work.
-Result<std::uint64_t> note_ix_argument(const CallShape& shape, const WorkspaceIndex& index, PyObject* const* args,
-                                       Py_ssize_t nargs, PyObject* kwnames) {
+Result<std::uint64_t> note_ix_argument(const CallShape& shape, const WorkspaceIndex& index,
+                                       PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   QB_TRY(auto slots, bind<1>(shape, args, nargs, kwnames));
   QB_TRY(std::uint64_t note_ix, to_u64(slots[0], "note_ix"));
   QB_CHECK(check_note_ix(index, note_ix));
@@ -164,9 +172,10 @@ Result<PyRef> physical_path_snapshot_body(PyObject* self) {
   for (const auto& [path, fact] : workspace::physical_facts_in_any_order(index_of(self))) {
     PyRef key = new_str(path, kRaise);
     PyRef tag = new_str(workspace::physical_fact_tag(fact->kind), kRaise);
-    PyRef canonical = new_str(
-        fact->kind == workspace::PhysicalFact::Kind::Canonical ? std::string_view(fact->path) : std::string_view(),
-        kRaise);
+    PyRef canonical = new_str(fact->kind == workspace::PhysicalFact::Kind::Canonical
+                                  ? std::string_view(fact->path)
+                                  : std::string_view(),
+                              kRaise);
     PyRef value = new_tuple({std::move(tag), std::move(canonical)}, kRaise);
     if (PyDict_SetItem(dict.get(), key.get(), value.get()) != 0) return BoundaryError::raised();
   }
@@ -178,7 +187,8 @@ Result<PyRef> changed_physical_path_body(PyObject* self) {
   return changed ? new_str(*changed, kRaise) : none();
 }
 
-Result<PyRef> resolve_body(PyObject* receiver, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+Result<PyRef> resolve_body(PyObject* receiver, PyObject* const* args, Py_ssize_t nargs,
+                           PyObject* kwnames) {
   const WorkspaceIndex& index = index_of(receiver);
   QB_TRY(auto slots, bind<2>(kResolve, args, nargs, kwnames));
   QB_TRY(std::string_view typed, to_str_view(slots[0], "target"));
@@ -194,7 +204,8 @@ Result<PyRef> resolve_body(PyObject* receiver, PyObject* const* args, Py_ssize_t
   return resolution_to_py_tuple(make_resolution_record(r.resolution, r.target, r.fragment));
 }
 
-Result<PyRef> outgoing_body(PyObject* receiver, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+Result<PyRef> outgoing_body(PyObject* receiver, PyObject* const* args, Py_ssize_t nargs,
+                            PyObject* kwnames) {
   const WorkspaceIndex& index = index_of(receiver);
   QB_TRY(std::uint64_t note_ix, note_ix_argument(kOutgoing, index, args, nargs, kwnames));
   // The build gives every note its list, so note_ix is in range here too.
@@ -204,37 +215,44 @@ Result<PyRef> outgoing_body(PyObject* receiver, PyObject* const* args, Py_ssize_
       [](const workspace::OutgoingLink& link) {
         std::optional<std::string_view> fragment;
         if (link.fragment) fragment = *link.fragment;
-        return resolution_to_py_tuple(make_resolution_record(link.resolution, link.target, fragment));
+        return resolution_to_py_tuple(
+            make_resolution_record(link.resolution, link.target, fragment));
       },
       kRaise);
 }
 
-Result<PyRef> backlinks_body(PyObject* receiver, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+Result<PyRef> backlinks_body(PyObject* receiver, PyObject* const* args, Py_ssize_t nargs,
+                             PyObject* kwnames) {
   const WorkspaceIndex& index = index_of(receiver);
   QB_TRY(std::uint64_t note_ix, note_ix_argument(kBacklinks, index, args, nargs, kwnames));
   return link_refs_to_py_list(index.backlinks.at(note_ix));
 }
 
-Result<PyRef> preferred_id_body(PyObject* receiver, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+Result<PyRef> preferred_id_body(PyObject* receiver, PyObject* const* args, Py_ssize_t nargs,
+                                PyObject* kwnames) {
   const WorkspaceIndex& index = index_of(receiver);
   QB_TRY(std::uint64_t note_ix, note_ix_argument(kPreferredId, index, args, nargs, kwnames));
   return new_str(index.notes[note_ix].preferred_id, kRaise);
 }
 
-Result<PyRef> placeholders_body(PyObject* self) { return link_refs_to_py_list(index_of(self).placeholders); }
+Result<PyRef> placeholders_body(PyObject* self) {
+  return link_refs_to_py_list(index_of(self).placeholders);
+}
 
 Result<PyRef> unique_placeholder_count_body(PyObject* self) {
   return new_u64(index_of(self).unique_placeholder_count, kRaise);
 }
 
-Result<PyRef> lookup_id_body(PyObject* receiver, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+Result<PyRef> lookup_id_body(PyObject* receiver, PyObject* const* args, Py_ssize_t nargs,
+                             PyObject* kwnames) {
   const WorkspaceIndex& index = index_of(receiver);
   QB_TRY(auto slots, bind<1>(kLookupId, args, nargs, kwnames));
   QB_TRY(std::string_view key, to_str_view(slots[0], "key"));
   return optional_note_ix(workspace::lookup_id(index, key));
 }
 
-Result<PyRef> lookup_path_body(PyObject* receiver, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+Result<PyRef> lookup_path_body(PyObject* receiver, PyObject* const* args, Py_ssize_t nargs,
+                               PyObject* kwnames) {
   const WorkspaceIndex& index = index_of(receiver);
   QB_TRY(auto slots, bind<1>(kLookupPath, args, nargs, kwnames));
   QB_TRY(std::string_view rel, to_str_view(slots[0], "rel"));
@@ -242,7 +260,8 @@ Result<PyRef> lookup_path_body(PyObject* receiver, PyObject* const* args, Py_ssi
 }
 
 PyMethodDef g_methods[] = {
-    {"physical_path_snapshot", as_cfunction(QB_NOARGS_ENTRY(physical_path_snapshot_body)), METH_NOARGS,
+    {"physical_path_snapshot", as_cfunction(QB_NOARGS_ENTRY(physical_path_snapshot_body)),
+     METH_NOARGS,
      "physical_path_snapshot($self)\n--\n\n"
      "Export source path facts for replay without filesystem access."},
     {"lookup_id", as_cfunction(QB_FAST_ENTRY(lookup_id_body)), kMethodFlags,
@@ -251,7 +270,8 @@ PyMethodDef g_methods[] = {
     {"lookup_path", as_cfunction(QB_FAST_ENTRY(lookup_path_body)), kMethodFlags,
      "lookup_path($self, rel)\n--\n\n"
      "Look up an exact POSIX workspace-relative note path."},
-    {"changed_physical_path", as_cfunction(QB_NOARGS_ENTRY(changed_physical_path_body)), METH_NOARGS,
+    {"changed_physical_path", as_cfunction(QB_NOARGS_ENTRY(changed_physical_path_body)),
+     METH_NOARGS,
      "changed_physical_path($self)\n--\n\n"
      "Return the first explicit-path dependency that changed since index build."},
     {"resolve", as_cfunction(QB_FAST_ENTRY(resolve_body)), kMethodFlags,
@@ -269,7 +289,8 @@ PyMethodDef g_methods[] = {
     {"preferred_id", as_cfunction(QB_FAST_ENTRY(preferred_id_body)), kMethodFlags,
      "preferred_id($self, note_ix)\n--\n\n"
      "Canonical link target for a note under the configured directory-id policy."},
-    {"unique_placeholder_count", as_cfunction(QB_NOARGS_ENTRY(unique_placeholder_count_body)), METH_NOARGS,
+    {"unique_placeholder_count", as_cfunction(QB_NOARGS_ENTRY(unique_placeholder_count_body)),
+     METH_NOARGS,
      "unique_placeholder_count($self)\n--\n\n"
      "Number of distinct unresolved target strings."},
     {nullptr, nullptr, 0, nullptr},
@@ -277,7 +298,9 @@ PyMethodDef g_methods[] = {
 
 void workspace_index_dealloc(PyObject* self) { destroy_instance<WorkspaceIndexValue>(self); }
 
-void workspace_index_tp_dealloc(PyObject* self) { dealloc_trampoline(workspace_index_dealloc, self); }
+void workspace_index_tp_dealloc(PyObject* self) {
+  dealloc_trampoline(workspace_index_dealloc, self);
+}
 
 char g_doc[] = "Private native index backing Python's public `Workspace`.";
 

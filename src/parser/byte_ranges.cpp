@@ -41,7 +41,8 @@ namespace {
 void blank(char* data, std::size_t start, std::size_t end) {
   while (start < end) {
     const void* nl = std::memchr(data + start, '\n', end - start);
-    const std::size_t stop = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - data) : end;
+    const std::size_t stop =
+        nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - data) : end;
     std::memset(data + start, ' ', stop - start);
     start = stop + 1;
   }
@@ -53,8 +54,8 @@ void mask_ranges_in_place(std::string& text, const std::vector<ByteRange>& range
   const std::size_t n = text.size();
   for (const ByteRange& r : ranges) {
     QB_INVARIANT(r.start <= r.end && r.end <= n &&
-                 !(r.start < n && is_continuation_byte(text[r.start])) &&
-                 !(r.end < n && is_continuation_byte(text[r.end])),
+                     !(r.start < n && is_continuation_byte(text[r.start])) &&
+                     !(r.end < n && is_continuation_byte(text[r.end])),
                  "replacing source bytes with ASCII spaces preserves UTF-8");
     blank(text.data(), r.start, r.end);
   }

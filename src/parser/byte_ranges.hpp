@@ -1,8 +1,7 @@
 // Byte ranges of a note and the masked copy in which excluded bytes read as
 // spaces. The masked copy keeps the source's length and every "\n", so an
 // offset or a line in it is the same offset or line in the source.
-#ifndef QUENBRIX_PARSER_BYTE_RANGES_HPP_
-#define QUENBRIX_PARSER_BYTE_RANGES_HPP_
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -39,5 +38,3 @@ void mask_ranges_in_place(std::string& text, const std::vector<ByteRange>& range
 std::string mask_ranges(std::string_view text, const std::vector<ByteRange>& ranges);
 
 }  // namespace quenbrix::parser
-
-#endif  // QUENBRIX_PARSER_BYTE_RANGES_HPP_

@@ -62,12 +62,14 @@ bool text_differs_from_file(const std::string& path, std::string_view text) {
   return !equal || !*equal;
 }
 
-std::vector<std::uint8_t> changed_flags(pool::ThreadPool& workers, std::span<const std::string> paths,
+std::vector<std::uint8_t> changed_flags(pool::ThreadPool& workers,
+                                        std::span<const std::string> paths,
                                         std::span<const std::string_view> texts) {
   // One byte per pair (not vector<bool>): workers write neighbouring slots.
   std::vector<std::uint8_t> changed(paths.size(), 0);
-  pool::parallel_for(workers, paths.size(),
-                     [&](std::size_t i) { changed[i] = text_differs_from_file(paths[i], texts[i]); });
+  pool::parallel_for(workers, paths.size(), [&](std::size_t i) {
+    changed[i] = text_differs_from_file(paths[i], texts[i]);
+  });
   return changed;
 }
 

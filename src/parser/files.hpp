@@ -64,7 +64,8 @@ bool text_differs_from_file(const std::string& path, std::string_view text);
 
 // text_differs_from_file for every pair (same lengths), on `workers`: one
 // byte per pair, 1 for a change.
-std::vector<std::uint8_t> changed_flags(pool::ThreadPool& workers, std::span<const std::string> paths,
+std::vector<std::uint8_t> changed_flags(pool::ThreadPool& workers,
+                                        std::span<const std::string> paths,
                                         std::span<const std::string_view> texts);
 
 }  // namespace quenbrix::parser

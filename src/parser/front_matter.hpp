@@ -1,7 +1,6 @@
 // The front matter of a note: a first line "---", any lines, then a line
 // "---" or "..." (a final "\r" allowed on each delimiter line).
-#ifndef QUENBRIX_PARSER_FRONT_MATTER_HPP_
-#define QUENBRIX_PARSER_FRONT_MATTER_HPP_
+#pragma once
 
 #include <optional>
 #include <string>
@@ -24,5 +23,3 @@ struct FrontMatter {
 std::optional<FrontMatter> find_front_matter(std::string_view text, const LineIndex& index);
 
 }  // namespace quenbrix::parser
-
-#endif  // QUENBRIX_PARSER_FRONT_MATTER_HPP_

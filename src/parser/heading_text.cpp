@@ -40,8 +40,8 @@ std::string atx_text(std::string_view line, std::size_t h, std::uint8_t level) {
   return std::string(trim_white_space_end(rest));
 }
 
-std::string setext_text(std::string_view source, const LineIndex& index,
-                        const OpenHeading& heading, std::uint64_t end, std::size_t col) {
+std::string setext_text(std::string_view source, const LineIndex& index, const OpenHeading& heading,
+                        std::uint64_t end, std::size_t col) {
   const std::uint64_t last = end == 0 ? 0 : std::min<std::uint64_t>(end - 1, source.size());
   const std::uint64_t underline = line_of(index, last);
   const std::uint64_t first = heading.first_line;
@@ -60,7 +60,10 @@ std::string setext_text(std::string_view source, const LineIndex& index,
       s = limit;
       for (std::size_t i = 0; i < limit; ++i) {
         const char c = content[i];
-        if (c != ' ' && c != '\t' && c != '>') { s = 0; break; }
+        if (c != ' ' && c != '\t' && c != '>') {
+          s = 0;
+          break;
+        }
       }
     }
     s = std::min(s, content.size());

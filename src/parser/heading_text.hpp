@@ -1,8 +1,7 @@
 // The text of a heading, cut from the source as written: the ATX rule when
 // the heading's first line begins with "#" (after spaces), the setext rule
 // otherwise.
-#ifndef QUENBRIX_PARSER_HEADING_TEXT_HPP_
-#define QUENBRIX_PARSER_HEADING_TEXT_HPP_
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -34,5 +33,3 @@ std::string heading_text(std::string_view source, const LineIndex& index,
                          const OpenHeading& heading, std::uint64_t end);
 
 }  // namespace quenbrix::parser
-
-#endif  // QUENBRIX_PARSER_HEADING_TEXT_HPP_

@@ -28,8 +28,8 @@ bool TagMatches::advance() {
   while (pos_ <= size) {
     const std::size_t hash = find_byte(masked_, '#', pos_);
     if (hash == kNotFound) break;
-    const bool opens = hash == 0 || masked_[hash - 1] == '\n' ||
-                       (hash > pos_ && is_tag_space(masked_[hash - 1]));
+    const bool opens =
+        hash == 0 || masked_[hash - 1] == '\n' || (hash > pos_ && is_tag_space(masked_[hash - 1]));
     if (opens && hash + 1 < size && is_label_start(masked_[hash + 1])) {
       std::size_t end = hash + 2;
       while (end < size && is_label_char(masked_[end])) ++end;
@@ -90,15 +90,13 @@ void scan_block_ids_and_footnotes(std::string_view masked, std::string_view sour
     re2::StringPiece groups[3];
     if (BLOCK_ID_RE().Match(line, 0, line.size(), re2::RE2::UNANCHORED, groups, 2)) {
       const std::uint64_t at = s + static_cast<std::uint64_t>(groups[1].data() - line.data());
-      block_ids.push_back(BlockId{std::string(groups[1].data(), groups[1].size()),
-                                  cursor.at(at)});
+      block_ids.push_back(BlockId{std::string(groups[1].data(), groups[1].size()), cursor.at(at)});
     }
     if (find_in(line, "[^", 0) != kNotFound &&
         FOOTNOTE_RE().Match(line, 0, line.size(), re2::RE2::ANCHOR_START, groups, 3)) {
       const std::string_view body(groups[2].data(), groups[2].size());
       footnotes.push_back(Footnote{std::string(groups[1].data(), groups[1].size()),
-                                   std::string(trim_white_space(body)),
-                                   cursor.at(s)});
+                                   std::string(trim_white_space(body)), cursor.at(s)});
     }
   }
 }

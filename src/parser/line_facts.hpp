@@ -1,8 +1,7 @@
 // Facts found by pattern over the masked text: tags, block ids and
 // footnotes. Matching reads the masked text; positions are taken against the
 // source, which has the same length and line breaks.
-#ifndef QUENBRIX_PARSER_LINE_FACTS_HPP_
-#define QUENBRIX_PARSER_LINE_FACTS_HPP_
+#pragma once
 
 #include <cstdint>
 #include <optional>
@@ -47,5 +46,3 @@ void scan_block_ids_and_footnotes(std::string_view masked, std::string_view sour
                                   std::vector<Footnote>& footnotes);
 
 }  // namespace quenbrix::parser
-
-#endif  // QUENBRIX_PARSER_LINE_FACTS_HPP_

@@ -24,7 +24,8 @@ LineIndex build_line_index(std::string_view text) {
   // Sized up front: regrowth would need room for the table twice over.
   index.line_starts.reserve(1 + line_feeds);
   index.line_starts.push_back(0);
-  for (std::size_t nl = find_byte(text, '\n', 0); nl != kNotFound; nl = find_byte(text, '\n', nl + 1)) {
+  for (std::size_t nl = find_byte(text, '\n', 0); nl != kNotFound;
+       nl = find_byte(text, '\n', nl + 1)) {
     index.line_starts.push_back(nl + 1);
   }
   return index;
@@ -51,11 +52,10 @@ std::uint64_t line_of(const LineIndex& index, std::uint64_t offset) {
   return static_cast<std::uint64_t>(it - index.line_starts.begin()) - 1;
 }
 
-SourcePosition position_at(const LineIndex& index, std::string_view text,
-                           std::uint64_t offset) {
-  QB_INVARIANT(offset <= text.size() &&
-               !(offset < text.size() && is_continuation_byte(text[offset])),
-               "source position offset lies on a character boundary of the text");
+SourcePosition position_at(const LineIndex& index, std::string_view text, std::uint64_t offset) {
+  QB_INVARIANT(
+      offset <= text.size() && !(offset < text.size() && is_continuation_byte(text[offset])),
+      "source position offset lies on a character boundary of the text");
   const std::uint64_t k = line_of(index, offset);
   const std::uint64_t s = index.line_starts[k];
   const std::uint64_t c = count_code_points(text.substr(s, offset - s));
@@ -78,11 +78,9 @@ SourcePosition PositionCursor::at(std::uint64_t offset) {
   return last_;
 }
 
-std::string_view line_content(const LineIndex& index, std::string_view text,
-                              std::uint64_t i) {
+std::string_view line_content(const LineIndex& index, std::string_view text, std::uint64_t i) {
   const std::uint64_t start = index.line_starts[i];
-  std::uint64_t end = i + 1 < index.line_starts.size() ? index.line_starts[i + 1]
-                                                       : text.size();
+  std::uint64_t end = i + 1 < index.line_starts.size() ? index.line_starts[i + 1] : text.size();
   if (end > start && text[end - 1] == '\n') --end;
   if (end > start && text[end - 1] == '\r') --end;
   return text.substr(start, end - start);

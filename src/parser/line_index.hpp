@@ -1,8 +1,7 @@
 // The line index of a note: byte offsets to (line, column, offset) positions
 // counted in code points. Only "\n" ends a line; a "\r" is an ordinary
 // character of its line.
-#ifndef QUENBRIX_PARSER_LINE_INDEX_HPP_
-#define QUENBRIX_PARSER_LINE_INDEX_HPP_
+#pragma once
 
 #include <cstdint>
 #include <string_view>
@@ -38,8 +37,7 @@ std::uint64_t line_of(const LineIndex& index, std::uint64_t offset);
 // Position of the byte `offset` of `text` (the text the index was built
 // from). The offset must be at most the text's length and on a character
 // boundary; anything else is an invariant failure.
-SourcePosition position_at(const LineIndex& index, std::string_view text,
-                           std::uint64_t offset);
+SourcePosition position_at(const LineIndex& index, std::string_view text, std::uint64_t offset);
 
 // Positions of offsets taken mostly in increasing order: an offset on the
 // same line as, and not before, the previous one is counted from that one,
@@ -61,9 +59,6 @@ class PositionCursor {
 
 // Line i of `text` without its final "\n" and then without one final "\r".
 // `text` is the indexed text or one of the same length and line breaks.
-std::string_view line_content(const LineIndex& index, std::string_view text,
-                              std::uint64_t i);
+std::string_view line_content(const LineIndex& index, std::string_view text, std::uint64_t i);
 
 }  // namespace quenbrix::parser
-
-#endif  // QUENBRIX_PARSER_LINE_INDEX_HPP_

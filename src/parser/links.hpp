@@ -1,7 +1,6 @@
 // Link extraction: wiki links and embeds by a byte scan of the source, "md"
 // links from the walk's inline-link candidates, and their common order.
-#ifndef QUENBRIX_PARSER_LINKS_HPP_
-#define QUENBRIX_PARSER_LINKS_HPP_
+#pragma once
 
 #include <cstdint>
 #include <optional>
@@ -47,5 +46,3 @@ std::vector<NoteLink> sort_links_by_offset(std::vector<KeyedLink> links);
 bool has_url_scheme(std::string_view url);
 
 }  // namespace quenbrix::parser
-
-#endif  // QUENBRIX_PARSER_LINKS_HPP_

@@ -47,8 +47,7 @@ MarkdownScan walk(Source& parser, std::string_view source, const LineIndex& inde
     const bool is_start = ev.kind == md::EventKind::Start;
     const bool is_end = ev.kind == md::EventKind::End;
 
-    if (collect_facts && heading && ev.start < ev.end &&
-        !(is_end && ev.tag == md::Tag::Heading)) {
+    if (collect_facts && heading && ev.start < ev.end && !(is_end && ev.tag == md::Tag::Heading)) {
       heading->record(index, ev.start);
     }
 
@@ -61,9 +60,9 @@ MarkdownScan walk(Source& parser, std::string_view source, const LineIndex& inde
             if (is_start) {
               heading.emplace(index, ev.start, ev.level);
             } else if (heading) {
-              scan.headings.push_back(HeadingCandidate{
-                  heading_text(source, index, *heading, ev.end), heading->first_line,
-                  heading->level});
+              scan.headings.push_back(
+                  HeadingCandidate{heading_text(source, index, *heading, ev.end),
+                                   heading->first_line, heading->level});
               heading.reset();
             }
             break;
@@ -86,8 +85,8 @@ MarkdownScan walk(Source& parser, std::string_view source, const LineIndex& inde
                 link.emplace(OpenLink{std::string(ev.dest), std::string(), ev.start});
               }
             } else if (link && link->start == ev.start) {
-              scan.links.push_back(LinkCandidate{std::move(link->url),
-                                                 std::move(link->text), link->start, ev.end});
+              scan.links.push_back(
+                  LinkCandidate{std::move(link->url), std::move(link->text), link->start, ev.end});
               link.reset();
             }
             break;
@@ -116,15 +115,13 @@ MarkdownScan walk(Source& parser, std::string_view source, const LineIndex& inde
 }  // namespace
 
 MarkdownScan markdown_walk(std::string_view parse_text, std::string_view source,
-                           const LineIndex& index, bool collect_ranges,
-                           bool collect_facts) {
+                           const LineIndex& index, bool collect_ranges, bool collect_facts) {
   EngineEvents events(parse_text);
   return walk(events, source, index, collect_ranges, collect_facts);
 }
 
-MarkdownScan markdown_walk(EventSource& events, std::string_view source,
-                           const LineIndex& index, bool collect_ranges,
-                           bool collect_facts) {
+MarkdownScan markdown_walk(EventSource& events, std::string_view source, const LineIndex& index,
+                           bool collect_ranges, bool collect_facts) {
   return walk(events, source, index, collect_ranges, collect_facts);
 }
 

@@ -1,8 +1,7 @@
 // The one place where the note parser looks at Markdown structure: a walk
 // over the Markdown engine's events that collects code and metadata ranges,
 // heading candidates and inline-link candidates.
-#ifndef QUENBRIX_PARSER_MARKDOWN_WALK_HPP_
-#define QUENBRIX_PARSER_MARKDOWN_WALK_HPP_
+#pragma once
 
 #include <cstdint>
 #include <functional>
@@ -19,8 +18,8 @@
 namespace quenbrix::parser {
 
 struct HeadingCandidate {
-  std::string text;         // raw source text of the heading, markers removed
-  std::uint64_t line = 0;   // 0-based line of the heading's first byte
+  std::string text;        // raw source text of the heading, markers removed
+  std::uint64_t line = 0;  // 0-based line of the heading's first byte
   std::uint8_t level = 1;
   friend bool operator==(const HeadingCandidate&, const HeadingCandidate&) = default;
 };
@@ -34,9 +33,9 @@ struct LinkCandidate {
 };
 
 struct MarkdownScan {
-  std::vector<ByteRange> ranges;            // code spans, code and metadata blocks
-  std::vector<HeadingCandidate> headings;   // document order
-  std::vector<LinkCandidate> links;         // document order, inline links only
+  std::vector<ByteRange> ranges;           // code spans, code and metadata blocks
+  std::vector<HeadingCandidate> headings;  // document order
+  std::vector<LinkCandidate> links;        // document order, inline links only
 };
 
 // Walks the Markdown engine's events over `parse_text` (the source, or the
@@ -44,8 +43,7 @@ struct MarkdownScan {
 // text is always cut from `source`. With collect_ranges false `ranges` stays
 // empty; with collect_facts false `headings` and `links` stay empty.
 MarkdownScan markdown_walk(std::string_view parse_text, std::string_view source,
-                           const LineIndex& index, bool collect_ranges,
-                           bool collect_facts);
+                           const LineIndex& index, bool collect_ranges, bool collect_facts);
 
 // Where the walk's events come from. The note parser uses the Markdown
 // engine; a test harness may supply the events of another parser for the
@@ -60,9 +58,8 @@ class EventSource {
 };
 
 // The same walk over events that `events` yields for `parse_text`.
-MarkdownScan markdown_walk(EventSource& events, std::string_view source,
-                           const LineIndex& index, bool collect_ranges,
-                           bool collect_facts);
+MarkdownScan markdown_walk(EventSource& events, std::string_view source, const LineIndex& index,
+                           bool collect_ranges, bool collect_facts);
 
 // Makes the event source of one text that the walk reads.
 using EventSourceMaker = std::function<std::unique_ptr<EventSource>(std::string_view parse_text)>;
@@ -72,5 +69,3 @@ using EventSourceMaker = std::function<std::unique_ptr<EventSource>(std::string_
 NoteFacts parse_note_with(std::string_view source, const EventSourceMaker& make);
 
 }  // namespace quenbrix::parser
-
-#endif  // QUENBRIX_PARSER_MARKDOWN_WALK_HPP_

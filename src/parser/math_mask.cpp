@@ -16,7 +16,10 @@ bool has_inner_blank_line(std::string_view text, std::size_t from, std::size_t t
     bool blank = true;
     for (std::size_t i = nl + 1; i < next; ++i) {
       const char c = text[i];
-      if (c != ' ' && c != '\t' && c != '\r') { blank = false; break; }
+      if (c != ' ' && c != '\t' && c != '\r') {
+        blank = false;
+        break;
+      }
     }
     if (blank) return true;
     nl = next;
@@ -27,8 +30,7 @@ bool has_inner_blank_line(std::string_view text, std::size_t from, std::size_t t
 // Offsets of the "$$" markers, found left to right without overlap.
 std::vector<std::size_t> double_dollar_markers(std::string_view masked) {
   std::vector<std::size_t> markers;
-  for (std::size_t p = find_in(masked, "$$", 0); p != kNotFound;
-       p = find_in(masked, "$$", p + 2)) {
+  for (std::size_t p = find_in(masked, "$$", 0); p != kNotFound; p = find_in(masked, "$$", p + 2)) {
     markers.push_back(p);
   }
   return markers;

@@ -1,7 +1,6 @@
 // Math masking: pairs "$$" delimiters, blanks "$$" and "$" math spans, and
 // returns the note's excluded ranges together with the masked text.
-#ifndef QUENBRIX_PARSER_MATH_MASK_HPP_
-#define QUENBRIX_PARSER_MATH_MASK_HPP_
+#pragma once
 
 #include <optional>
 #include <string>
@@ -26,5 +25,3 @@ MaskedSource mask_math(std::string_view source, std::optional<ByteRange> front_m
                        std::vector<ByteRange> walk_ranges);
 
 }  // namespace quenbrix::parser
-
-#endif  // QUENBRIX_PARSER_MATH_MASK_HPP_

@@ -1,7 +1,6 @@
 // Assembly of a note's facts from its parts: section ends and unique slugs
 // of the headings, the title, tags, links, block ids and footnotes.
-#ifndef QUENBRIX_PARSER_NOTE_ASSEMBLY_HPP_
-#define QUENBRIX_PARSER_NOTE_ASSEMBLY_HPP_
+#pragma once
 
 #include <cstdint>
 #include <optional>
@@ -45,5 +44,3 @@ NoteFacts assemble_note(std::string_view source, const LineIndex& index,
                         MarkdownScan facts);
 
 }  // namespace quenbrix::parser
-
-#endif  // QUENBRIX_PARSER_NOTE_ASSEMBLY_HPP_

@@ -37,7 +37,8 @@ NoteFacts parse_note_walked(std::string_view source, const Walker& markdown_walk
   // walk's facts.
   MarkdownScan first = markdown_walk(source, source, index, true, true);
   const MaskedSource masked = mask_math(source, range_of(front), std::move(first.ranges));
-  if (masked.display_math.empty()) return assemble_note(source, index, std::move(front), masked, std::move(first));
+  if (masked.display_math.empty())
+    return assemble_note(source, index, std::move(front), masked, std::move(first));
 
   const std::string blanked = mask_ranges(source, masked.display_math);
   MarkdownScan second = markdown_walk(blanked, source, index, false, true);

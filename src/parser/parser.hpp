@@ -9,8 +9,7 @@
 // parse_note and tag_positions are pure and reentrant: they may run on many
 // threads at once. Their only shared values are four compiled patterns, built
 // once per process on first use.
-#ifndef QUENBRIX_PARSER_PARSER_HPP_
-#define QUENBRIX_PARSER_PARSER_HPP_
+#pragma once
 
 #include <cstdint>
 #include <optional>
@@ -70,13 +69,13 @@ struct Footnote {
 };
 
 struct NoteFacts {
-  std::vector<std::string> tags;         // labels in text order, repeats kept
-  std::vector<NoteLink> links;           // by offset; wiki/embed before md on ties
-  std::vector<Heading> headings;         // document order
-  std::vector<BlockId> block_ids;        // line order, at most one per line
+  std::vector<std::string> tags;   // labels in text order, repeats kept
+  std::vector<NoteLink> links;     // by offset; wiki/embed before md on ties
+  std::vector<Heading> headings;   // document order
+  std::vector<BlockId> block_ids;  // line order, at most one per line
   std::optional<std::string> front_matter;
-  std::optional<std::string> title;      // text of the first level-1 heading
-  std::vector<Footnote> footnotes;       // line order, at most one per line
+  std::optional<std::string> title;  // text of the first level-1 heading
+  std::vector<Footnote> footnotes;   // line order, at most one per line
 };
 
 // One note file as parse_files returns it: the whole file as read, and its
@@ -102,5 +101,3 @@ NoteFacts parse_note(std::string_view source);
 std::vector<TagPosition> tag_positions(std::string_view source);
 
 }  // namespace quenbrix::parser
-
-#endif  // QUENBRIX_PARSER_PARSER_HPP_

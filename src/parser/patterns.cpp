@@ -31,17 +31,15 @@ const re2::RE2* compile(const char* pattern, int groups, const char* invalid_mes
 
 const re2::RE2& TAG_RE() {
   static const char* const groups[] = {"tag regex has a label capture"};
-  static const re2::RE2* const re =
-      compile(R"((?m)(?:^|[[:space:]])#([A-Za-z_][A-Za-z0-9_/-]*))", 1,
-              "tag regex is valid", groups);
+  static const re2::RE2* const re = compile(R"((?m)(?:^|[[:space:]])#([A-Za-z_][A-Za-z0-9_/-]*))",
+                                            1, "tag regex is valid", groups);
   return *re;
 }
 
 const re2::RE2& BLOCK_ID_RE() {
   static const char* const groups[] = {"block regex has an anchor capture"};
-  static const re2::RE2* const re =
-      compile(R"((?:^|[[:space:]])\^([A-Za-z0-9-]+)[[:space:]]*$)", 1,
-              "block regex is valid", groups);
+  static const re2::RE2* const re = compile(R"((?:^|[[:space:]])\^([A-Za-z0-9-]+)[[:space:]]*$)", 1,
+                                            "block regex is valid", groups);
   return *re;
 }
 
@@ -49,8 +47,7 @@ const re2::RE2& FOOTNOTE_RE() {
   static const char* const groups[] = {"footnote regex has a label capture",
                                        "footnote regex has a body capture"};
   static const re2::RE2* const re =
-      compile(R"(^ {0,3}\[\^([^\]]+)\]:[[:space:]]?(.*)$)", 2,
-              "footnote regex is valid", groups);
+      compile(R"(^ {0,3}\[\^([^\]]+)\]:[[:space:]]?(.*)$)", 2, "footnote regex is valid", groups);
   return *re;
 }
 

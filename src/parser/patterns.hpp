@@ -3,8 +3,7 @@
 // leftmost-first; "[[:space:]]" is the ASCII class (tab, "\n", "\v", "\f",
 // "\r", space); "^" and "$" match at the ends of the searched text only,
 // except that TAG_RE's "(?m)" lets "^" match after every "\n".
-#ifndef QUENBRIX_PARSER_PATTERNS_HPP_
-#define QUENBRIX_PARSER_PATTERNS_HPP_
+#pragma once
 
 #include <re2/re2.h>
 
@@ -20,5 +19,3 @@ const re2::RE2& FOOTNOTE_RE();
 const re2::RE2& CLOSING_HEADING_RE();
 
 }  // namespace quenbrix::parser
-
-#endif  // QUENBRIX_PARSER_PATTERNS_HPP_

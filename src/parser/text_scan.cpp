@@ -6,8 +6,8 @@
 
 namespace quenbrix::parser {
 
-std::size_t find_in(std::string_view text, std::string_view needle,
-                    std::size_t from, std::size_t to) {
+std::size_t find_in(std::string_view text, std::string_view needle, std::size_t from,
+                    std::size_t to) {
   if (to > text.size()) to = text.size();
   if (from >= to || to - from < needle.size() || needle.empty()) return kNotFound;
   if (needle.size() > 2) {
@@ -28,8 +28,7 @@ std::size_t find_in(std::string_view text, std::string_view needle,
   return kNotFound;
 }
 
-std::size_t find_byte(std::string_view text, char c, std::size_t from,
-                      std::size_t to) {
+std::size_t find_byte(std::string_view text, char c, std::size_t from, std::size_t to) {
   if (to > text.size()) to = text.size();
   if (from >= to) return kNotFound;
   const void* hit = std::memchr(text.data() + from, static_cast<unsigned char>(c), to - from);
@@ -48,9 +47,9 @@ std::size_t count_code_points(std::string_view text) {
 namespace {
 
 bool is_white_space(char32_t cp) {
-  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 ||
-         cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 ||
-         cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000;
+  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
+         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F ||
+         cp == 0x205F || cp == 0x3000;
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Small byte-level helpers shared by the parser's scans: two-byte substring
 // search, Unicode White_Space trimming and code-point counting.
-#ifndef QUENBRIX_PARSER_TEXT_SCAN_HPP_
-#define QUENBRIX_PARSER_TEXT_SCAN_HPP_
+#pragma once
 
 #include <cstddef>
 #include <string_view>
@@ -12,16 +11,14 @@ inline constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
 
 // Offset of the first `needle` (one or more bytes) in text[from, to), or
 // kNotFound. The needle must lie wholly inside the window.
-std::size_t find_in(std::string_view text, std::string_view needle,
-                    std::size_t from, std::size_t to);
-inline std::size_t find_in(std::string_view text, std::string_view needle,
-                           std::size_t from) {
+std::size_t find_in(std::string_view text, std::string_view needle, std::size_t from,
+                    std::size_t to);
+inline std::size_t find_in(std::string_view text, std::string_view needle, std::size_t from) {
   return find_in(text, needle, from, text.size());
 }
 
 // Offset of the first byte `c` in text[from, to), or kNotFound.
-std::size_t find_byte(std::string_view text, char c, std::size_t from,
-                      std::size_t to);
+std::size_t find_byte(std::string_view text, char c, std::size_t from, std::size_t to);
 inline std::size_t find_byte(std::string_view text, char c, std::size_t from) {
   return find_byte(text, c, from, text.size());
 }
@@ -29,9 +26,7 @@ inline std::size_t find_byte(std::string_view text, char c, std::size_t from) {
 // Number of code points in `text` (bytes outside 0x80-0xBF).
 std::size_t count_code_points(std::string_view text);
 
-inline bool is_continuation_byte(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
+inline bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // Trims Unicode White_Space (U+0009-U+000D, U+0020, U+0085, U+00A0, U+1680,
 // U+2000-U+200A, U+2028, U+2029, U+202F, U+205F, U+3000) from both ends or
@@ -40,5 +35,3 @@ std::string_view trim_white_space(std::string_view text);
 std::string_view trim_white_space_end(std::string_view text);
 
 }  // namespace quenbrix::parser
-
-#endif  // QUENBRIX_PARSER_TEXT_SCAN_HPP_

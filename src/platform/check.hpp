@@ -3,8 +3,7 @@
 // fail_invariant(message) throws it unconditionally. Never an input error:
 // input errors are returned as values (see expected.hpp). The module's entry
 // guard turns an InvariantFailure into PanicException with its message.
-#ifndef QUENBRIX_PLATFORM_CHECK_HPP_
-#define QUENBRIX_PLATFORM_CHECK_HPP_
+#pragma once
 
 #include <stdexcept>
 #include <string>
@@ -17,7 +16,9 @@ class InvariantFailure : public std::logic_error {
 };
 
 [[noreturn]] inline void fail_invariant(const char* message) { throw InvariantFailure(message); }
-[[noreturn]] inline void fail_invariant(const std::string& message) { throw InvariantFailure(message); }
+[[noreturn]] inline void fail_invariant(const std::string& message) {
+  throw InvariantFailure(message);
+}
 
 }  // namespace quenbrix::platform
 
@@ -25,5 +26,3 @@ class InvariantFailure : public std::logic_error {
   do {                                                          \
     if (!(cond)) ::quenbrix::platform::fail_invariant(message); \
   } while (0)
-
-#endif  // QUENBRIX_PLATFORM_CHECK_HPP_

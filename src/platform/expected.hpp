@@ -2,8 +2,7 @@
 // value or an error. `ok()` (and the bool conversion) says which; `value()`
 // and `error()` give it (asking for the one not held is a broken invariant).
 // A function returns a T or an Unexpected(e) (made with `unexpected(e)`).
-#ifndef QUENBRIX_PLATFORM_EXPECTED_HPP_
-#define QUENBRIX_PLATFORM_EXPECTED_HPP_
+#pragma once
 
 #include "platform/check.hpp"
 
@@ -60,5 +59,3 @@ class Expected {
 };
 
 }  // namespace quenbrix::platform
-
-#endif  // QUENBRIX_PLATFORM_EXPECTED_HPP_

@@ -1,10 +1,10 @@
 #include "platform/rename.hpp"
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
-#include <dlfcn.h>
-#include <fcntl.h>
 
 namespace quenbrix::platform {
 
@@ -20,21 +20,21 @@ const auto kNotLookedUp = reinterpret_cast<void*>(std::uintptr_t{1});
 std::atomic<void*> cached_entry{kNotLookedUp};
 
 Renameat2 lookup() {
-    void* entry = cached_entry.load(std::memory_order_acquire);
-    if (entry == kNotLookedUp) {
-        entry = ::dlsym(RTLD_DEFAULT, "renameat2");  // nullptr: absent
-        cached_entry.store(entry, std::memory_order_release);
-    }
-    return reinterpret_cast<Renameat2>(entry);
+  void* entry = cached_entry.load(std::memory_order_acquire);
+  if (entry == kNotLookedUp) {
+    entry = ::dlsym(RTLD_DEFAULT, "renameat2");  // nullptr: absent
+    cached_entry.store(entry, std::memory_order_release);
+  }
+  return reinterpret_cast<Renameat2>(entry);
 }
 
 }  // namespace
 
 int rename_noreplace(const char* source, const char* destination) {
-    const Renameat2 call = lookup();
-    if (call == nullptr) return ENOSYS;
-    if (call(AT_FDCWD, source, AT_FDCWD, destination, kRenameNoReplace) == 0) return 0;
-    return errno;
+  const Renameat2 call = lookup();
+  if (call == nullptr) return ENOSYS;
+  if (call(AT_FDCWD, source, AT_FDCWD, destination, kRenameNoReplace) == 0) return 0;
+  return errno;
 }
 
 }  // namespace quenbrix::platform

@@ -1,8 +1,8 @@
 #pragma once
 // Process and thread facts used by the worker pools.
 
-#include <cstddef>
 #include <pthread.h>
+#include <cstddef>
 #include <string_view>
 
 namespace quenbrix::platform {

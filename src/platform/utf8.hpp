@@ -11,11 +11,11 @@
 namespace quenbrix::platform {
 
 struct Utf8Error {
-    // Number of bytes before the first invalid sequence (all valid UTF-8).
-    std::size_t valid_up_to = 0;
-    // Length (1 to 3) of the invalid sequence; absent when the input ends
-    // inside a sequence that more bytes could have completed.
-    std::optional<std::uint8_t> error_len;
+  // Number of bytes before the first invalid sequence (all valid UTF-8).
+  std::size_t valid_up_to = 0;
+  // Length (1 to 3) of the invalid sequence; absent when the input ends
+  // inside a sequence that more bytes could have completed.
+  std::optional<std::uint8_t> error_len;
 };
 
 // Nothing when the bytes are UTF-8 (surrogates and values above U+10FFFF are

@@ -47,9 +47,9 @@ struct ByteFrequencies {
     p.fill(0.0005);
     for (int b = 0; b < 0x20; ++b) p[b] = 0.0001;
     const char* letters = "etaoinsrhldcumfpgwybvkxjqz";
-    const double lower[] = {0.09,  0.065, 0.058, 0.056, 0.053,  0.052,  0.048, 0.045, 0.035,
-                            0.03,  0.028, 0.024, 0.02,  0.018,  0.016,  0.015, 0.013, 0.012,
-                            0.012, 0.01,  0.008, 0.005, 0.0015, 0.001,  0.001, 0.0008};
+    const double lower[] = {0.09,  0.065, 0.058, 0.056, 0.053,  0.052, 0.048, 0.045, 0.035,
+                            0.03,  0.028, 0.024, 0.02,  0.018,  0.016, 0.015, 0.013, 0.012,
+                            0.012, 0.01,  0.008, 0.005, 0.0015, 0.001, 0.001, 0.0008};
     for (int i = 0; letters[i] != '\0'; ++i) {
       const int c = letters[i];
       p[c] = lower[i];
@@ -58,7 +58,8 @@ struct ByteFrequencies {
     for (int d = '0'; d <= '9'; ++d) p[d] = 0.003;
     p[' '] = 0.15;
     p['\n'] = 0.02;
-    for (const char c : std::string_view(".,-`#*()[]/:_\"'=|")) p[static_cast<unsigned char>(c)] = 0.005;
+    for (const char c : std::string_view(".,-`#*()[]/:_\"'=|"))
+      p[static_cast<unsigned char>(c)] = 0.005;
   }
 };
 
@@ -72,9 +73,8 @@ const ByteFrequencies& byte_frequencies() {
 // alternatives the string was taken from.
 template <class Emit>
 void enumerate_prefixes(const std::vector<QueryPosition>& positions,
-                        const std::vector<Alternative>& alternatives, std::size_t j,
-                        unsigned width, std::uint8_t* buf, unsigned have, unsigned shape,
-                        Emit& emit) {
+                        const std::vector<Alternative>& alternatives, std::size_t j, unsigned width,
+                        std::uint8_t* buf, unsigned have, unsigned shape, Emit& emit) {
   if (have >= width) {
     emit(buf, shape);
     return;
@@ -83,7 +83,8 @@ void enumerate_prefixes(const std::vector<QueryPosition>& positions,
   for (std::uint32_t a = pos.first; a < pos.first + pos.count; ++a) {
     const Alternative& alt = alternatives[a];
     const unsigned take = std::min(alt.len, width - have);
-    for (unsigned i = 0; i < take; ++i) buf[have + i] = static_cast<std::uint8_t>(alt.bytes >> (8 * i));
+    for (unsigned i = 0; i < take; ++i)
+      buf[have + i] = static_cast<std::uint8_t>(alt.bytes >> (8 * i));
     enumerate_prefixes(positions, alternatives, j + 1, width, buf, have + take, shape * 5 + alt.len,
                        emit);
   }
@@ -120,8 +121,8 @@ struct QueryBuilder {
       alts += class_of(cp).size();
     }
     if (LiteralQuery::size_for(chars, alts) > kCompiledSizeLimit) {
-      return platform::unexpected("Compiled regex exceeds size limit of " + std::to_string(kCompiledSizeLimit) +
-                                  " bytes.");
+      return platform::unexpected("Compiled regex exceeds size limit of " +
+                                  std::to_string(kCompiledSizeLimit) + " bytes.");
     }
     LiteralQuery q;
     if (newline) {

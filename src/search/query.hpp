@@ -17,8 +17,7 @@
 // to the query's start. When verification work grows beyond a linear budget,
 // the search of that text switches to a Knuth-Morris-Pratt scan over folded
 // characters, so any query runs in linear time.
-#ifndef QUENBRIX_SEARCH_QUERY_HPP_
-#define QUENBRIX_SEARCH_QUERY_HPP_
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -89,5 +88,3 @@ class LiteralQuery {
 char32_t fold_for_search(char32_t cp);
 
 }  // namespace quenbrix::search
-
-#endif  // QUENBRIX_SEARCH_QUERY_HPP_

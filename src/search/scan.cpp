@@ -109,8 +109,9 @@ QB_AVX2 std::uint32_t block256(const Tables256& t, const std::uint8_t* p) {
 }
 
 template <unsigned W>
-__attribute__((target("avx2,popcnt,bmi"))) const std::uint8_t* find_avx2(
-    const Fingerprint& fp, const std::uint8_t* p, const std::uint8_t* end) {
+__attribute__((target("avx2,popcnt,bmi"))) const std::uint8_t* find_avx2(const Fingerprint& fp,
+                                                                         const std::uint8_t* p,
+                                                                         const std::uint8_t* end) {
   Tables256 t;
   for (unsigned k = 0; k < W; ++k) {
     t.lo[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(fp.lo[k]));
@@ -164,7 +165,8 @@ __attribute__((target("avx2,popcnt,bmi"))) const std::uint8_t* find_pair_avx2(
   }
   const std::size_t d = pair.span();
   while (static_cast<std::size_t>(end - p) >= 64 + d) {
-    const std::uint64_t m = pair_block256<N>(t, p) | (std::uint64_t{pair_block256<N>(t, p + 32)} << 32);
+    const std::uint64_t m =
+        pair_block256<N>(t, p) | (std::uint64_t{pair_block256<N>(t, p + 32)} << 32);
     if (m != 0) return p + __builtin_ctzll(m);
     p += 64;
   }
@@ -183,7 +185,7 @@ __attribute__((target("avx2,popcnt,bmi"))) const std::uint8_t* find_pair_avx2(
 }
 
 __attribute__((target("avx2,popcnt"))) std::size_t count_chars_avx2(const std::uint8_t* p,
-                                                                     std::size_t n) {
+                                                                    std::size_t n) {
   std::size_t continuation = 0;
   std::size_t i = 0;
   // As signed bytes, continuation bytes 0x80..0xBF are exactly -128..-65.
@@ -197,7 +199,7 @@ __attribute__((target("avx2,popcnt"))) std::size_t count_chars_avx2(const std::u
 }
 
 __attribute__((target("avx2,popcnt,bmi"))) SpanCounts count_span_avx2(const std::uint8_t* p,
-                                                                        std::size_t n) {
+                                                                      std::size_t n) {
   SpanCounts out;
   out.last_newline = kNoNewline;
   std::size_t continuation = 0;
@@ -291,8 +293,8 @@ __attribute__((target("ssse3"))) const std::uint8_t* find_ssse3(const Fingerprin
 }
 
 template <unsigned N>
-std::uint32_t pair_block128(const __m128i* value, const __m128i* fold, const std::uint32_t* distance,
-                            const std::uint8_t* p) {
+std::uint32_t pair_block128(const __m128i* value, const __m128i* fold,
+                            const std::uint32_t* distance, const std::uint8_t* p) {
   __m128i hit = _mm_set1_epi8(-1);
   for (unsigned k = 0; k < N; ++k) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + distance[k]));
@@ -391,11 +393,11 @@ ScanLevel detect_scan_level() {
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
       __builtin_cpu_supports("bmi")) {
-    return ScanLevel::avx2;
+    return ScanLevel::Avx2;
   }
-  if (__builtin_cpu_supports("ssse3")) return ScanLevel::ssse3;
+  if (__builtin_cpu_supports("ssse3")) return ScanLevel::Ssse3;
 #endif
-  return ScanLevel::portable;
+  return ScanLevel::Portable;
 }
 
 }  // namespace
@@ -405,22 +407,30 @@ ScanLevel best_scan_level() {
   return level;
 }
 
-const std::uint8_t* find_candidate_at(ScanLevel level, const Fingerprint& fp,
-                                      const std::uint8_t* p, const std::uint8_t* end) {
+const std::uint8_t* find_candidate_at(ScanLevel level, const Fingerprint& fp, const std::uint8_t* p,
+                                      const std::uint8_t* end) {
 #ifdef QB_SEARCH_X86
-  if (level == ScanLevel::avx2) {
+  if (level == ScanLevel::Avx2) {
     switch (fp.width) {
-      case 1: return find_avx2<1>(fp, p, end);
-      case 2: return find_avx2<2>(fp, p, end);
-      case 3: return find_avx2<3>(fp, p, end);
-      default: break;
+      case 1:
+        return find_avx2<1>(fp, p, end);
+      case 2:
+        return find_avx2<2>(fp, p, end);
+      case 3:
+        return find_avx2<3>(fp, p, end);
+      default:
+        break;
     }
-  } else if (level == ScanLevel::ssse3) {
+  } else if (level == ScanLevel::Ssse3) {
     switch (fp.width) {
-      case 1: return find_ssse3<1>(fp, p, end);
-      case 2: return find_ssse3<2>(fp, p, end);
-      case 3: return find_ssse3<3>(fp, p, end);
-      default: break;
+      case 1:
+        return find_ssse3<1>(fp, p, end);
+      case 2:
+        return find_ssse3<2>(fp, p, end);
+      case 3:
+        return find_ssse3<3>(fp, p, end);
+      default:
+        break;
     }
   }
 #else
@@ -437,10 +447,10 @@ const std::uint8_t* find_candidate(const Fingerprint& fp, const std::uint8_t* p,
 const std::uint8_t* find_pair_at(ScanLevel level, const PairFilter& pair, const std::uint8_t* p,
                                  const std::uint8_t* end) {
 #ifdef QB_SEARCH_X86
-  if (level == ScanLevel::avx2) {
+  if (level == ScanLevel::Avx2) {
     return pair.count == 3 ? find_pair_avx2<3>(pair, p, end) : find_pair_avx2<2>(pair, p, end);
   }
-  if (level == ScanLevel::ssse3) {
+  if (level == ScanLevel::Ssse3) {
     return pair.count == 3 ? find_pair_sse2<3>(pair, p, end) : find_pair_sse2<2>(pair, p, end);
   }
 #else
@@ -456,8 +466,8 @@ const std::uint8_t* find_pair(const PairFilter& pair, const std::uint8_t* p,
 
 std::size_t count_chars_at(ScanLevel level, const std::uint8_t* p, std::size_t n) {
 #ifdef QB_SEARCH_X86
-  if (level == ScanLevel::avx2) return count_chars_avx2(p, n);
-  if (level == ScanLevel::ssse3) return count_chars_sse2(p, n);
+  if (level == ScanLevel::Avx2) return count_chars_avx2(p, n);
+  if (level == ScanLevel::Ssse3) return count_chars_sse2(p, n);
 #else
   (void)level;
 #endif
@@ -471,9 +481,9 @@ std::size_t count_chars(const std::uint8_t* p, std::size_t n) {
 SpanCounts count_span_at(ScanLevel level, const std::uint8_t* p, std::size_t n) {
   SpanCounts out;
 #ifdef QB_SEARCH_X86
-  if (level == ScanLevel::avx2) {
+  if (level == ScanLevel::Avx2) {
     out = count_span_avx2(p, n);
-  } else if (level == ScanLevel::ssse3) {
+  } else if (level == ScanLevel::Ssse3) {
     out = count_span_sse2(p, n);
   } else {
     out = count_span_portable(p, n);
@@ -493,8 +503,8 @@ SpanCounts count_span(const std::uint8_t* p, std::size_t n) {
 std::size_t find_newline_counting_at(ScanLevel level, const std::uint8_t* p, std::size_t n,
                                      std::size_t& chars) {
 #ifdef QB_SEARCH_X86
-  if (level == ScanLevel::avx2) return find_newline_counting_avx2(p, n, chars);
-  if (level == ScanLevel::ssse3) return find_newline_counting_sse2(p, n, chars);
+  if (level == ScanLevel::Avx2) return find_newline_counting_avx2(p, n, chars);
+  if (level == ScanLevel::Ssse3) return find_newline_counting_sse2(p, n, chars);
 #else
   (void)level;
 #endif

@@ -1,8 +1,7 @@
 // Byte scans of the literal search: the fingerprint scan that yields match
 // candidates, and counts of newlines and characters. Each has an AVX2 and an
 // SSSE3/SSE2 form chosen once by a run-time CPU check, and a portable form.
-#ifndef QUENBRIX_SEARCH_SCAN_HPP_
-#define QUENBRIX_SEARCH_SCAN_HPP_
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -44,7 +43,7 @@ struct PairFilter {
   }
 };
 
-enum class ScanLevel { portable, ssse3, avx2 };
+enum class ScanLevel { Portable, Ssse3, Avx2 };
 
 // The best level the running CPU supports (checked once).
 ScanLevel best_scan_level();
@@ -52,8 +51,8 @@ ScanLevel best_scan_level();
 // First candidate position c in [p, end) with c + width <= end, or end.
 const std::uint8_t* find_candidate(const Fingerprint& fp, const std::uint8_t* p,
                                    const std::uint8_t* end);
-const std::uint8_t* find_candidate_at(ScanLevel level, const Fingerprint& fp,
-                                      const std::uint8_t* p, const std::uint8_t* end);
+const std::uint8_t* find_candidate_at(ScanLevel level, const Fingerprint& fp, const std::uint8_t* p,
+                                      const std::uint8_t* end);
 
 // First position c in [p, end) with c + span() < end that the filter
 // accepts, or end.
@@ -84,5 +83,3 @@ std::size_t find_newline_counting_at(ScanLevel level, const std::uint8_t* p, std
                                      std::size_t& chars);
 
 }  // namespace quenbrix::search
-
-#endif  // QUENBRIX_SEARCH_SCAN_HPP_

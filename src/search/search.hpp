@@ -5,8 +5,7 @@
 // This is the native core; it knows nothing of Python. A query is compiled
 // once into a LiteralQuery, which any number of threads may then share to
 // search texts with search_text_lines.
-#ifndef QUENBRIX_SEARCH_SEARCH_HPP_
-#define QUENBRIX_SEARCH_SEARCH_HPP_
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -52,5 +51,3 @@ void search_text_lines(std::string_view text, std::uint64_t text_index, const Li
                        std::vector<SearchMatch>& out);
 
 }  // namespace quenbrix::search
-
-#endif  // QUENBRIX_SEARCH_SEARCH_HPP_

@@ -196,7 +196,8 @@ void search_text_lines(std::string_view text_view, std::uint64_t text_index,
     }
     const std::uint64_t chars_before_line = chars_at_pos + span.chars - (column - 1);
     std::size_t chars_after = 0;
-    const std::size_t line_end = match + find_newline_counting(text + match, n - match, chars_after);
+    const std::size_t line_end =
+        match + find_newline_counting(text + match, n - match, chars_after);
     out.push_back({text_index, line + span.newlines, column, chars_before_line + column - 1,
                    line_start, line_end});
     if (line_end == n) return;

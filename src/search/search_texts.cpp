@@ -12,12 +12,14 @@ using Chunks = std::vector<std::vector<SearchMatch>>;
 
 }  // namespace
 
-std::vector<std::size_t> chunk_bounds(std::span<const std::string_view> texts, std::size_t workers) {
+std::vector<std::size_t> chunk_bounds(std::span<const std::string_view> texts,
+                                      std::size_t workers) {
   std::vector<std::size_t> bounds{0};
   if (texts.empty()) return bounds;
   std::uint64_t total = 0;
   for (const auto& text : texts) total += text.size() + 1;
-  const std::uint64_t chunks = std::min<std::uint64_t>(texts.size(), std::max<std::size_t>(workers, 1) * 16);
+  const std::uint64_t chunks =
+      std::min<std::uint64_t>(texts.size(), std::max<std::size_t>(workers, 1) * 16);
   std::uint64_t acc = 0;
   std::uint64_t next_cut = total / chunks;
   for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -31,14 +33,16 @@ std::vector<std::size_t> chunk_bounds(std::span<const std::string_view> texts, s
   return bounds;
 }
 
-std::vector<SearchMatch> search_texts(pool::ThreadPool& workers, std::span<const std::string_view> texts,
+std::vector<SearchMatch> search_texts(pool::ThreadPool& workers,
+                                      std::span<const std::string_view> texts,
                                       const LiteralQuery& query) {
   const std::vector<std::size_t> bounds = chunk_bounds(texts, workers.thread_count());
   Chunks chunks = pool::parallel_reduce<Chunks>(
       workers, bounds.size() - 1,
       [&](std::size_t begin, std::size_t end) {
         std::vector<SearchMatch> out;
-        for (std::size_t i = bounds[begin]; i < bounds[end]; ++i) search_text_lines(texts[i], i, query, out);
+        for (std::size_t i = bounds[begin]; i < bounds[end]; ++i)
+          search_text_lines(texts[i], i, query, out);
         Chunks one;
         if (!out.empty()) one.push_back(std::move(out));
         return one;

@@ -1,5 +1,4 @@
-#ifndef QUENBRIX_SEARCH_SEARCH_TEXTS_HPP_
-#define QUENBRIX_SEARCH_SEARCH_TEXTS_HPP_
+#pragma once
 // Literal search over many texts on a worker pool.
 
 #include <cstddef>
@@ -22,9 +21,8 @@ std::vector<std::size_t> chunk_bounds(std::span<const std::string_view> texts, s
 // The chunks are split over `workers` into contiguous ranges by repeated
 // halving; each range collects its matches into one list, and the lists
 // are joined in text order into a result allocated once.
-std::vector<SearchMatch> search_texts(pool::ThreadPool& workers, std::span<const std::string_view> texts,
+std::vector<SearchMatch> search_texts(pool::ThreadPool& workers,
+                                      std::span<const std::string_view> texts,
                                       const LiteralQuery& query);
 
 }  // namespace quenbrix::search
-
-#endif  // QUENBRIX_SEARCH_SEARCH_TEXTS_HPP_

@@ -43,7 +43,9 @@ bool all_ascii(std::string_view text) {
   return true;
 }
 
-constexpr std::uint32_t bit(GeneralCategory c) { return std::uint32_t{1} << static_cast<unsigned>(c); }
+constexpr std::uint32_t bit(GeneralCategory c) {
+  return std::uint32_t{1} << static_cast<unsigned>(c);
+}
 
 constexpr std::uint32_t kKeptCategories =
     bit(GeneralCategory::Lu) | bit(GeneralCategory::Ll) | bit(GeneralCategory::Lt) |

@@ -2,8 +2,7 @@
 // of its own over the Unicode tables, so that the workspace index matches
 // fragments against slugs without the Markdown engine or RE2. The function
 // keeps the note parser's namespace, where the parser calls it.
-#ifndef QUENBRIX_SLUG_SLUGIFY_HPP_
-#define QUENBRIX_SLUG_SLUGIFY_HPP_
+#pragma once
 
 #include <string>
 #include <string_view>
@@ -18,5 +17,3 @@ namespace quenbrix::parser {
 std::string slugify_text(std::string_view text);
 
 }  // namespace quenbrix::parser
-
-#endif  // QUENBRIX_SLUG_SLUGIFY_HPP_

@@ -1,8 +1,7 @@
 // ASCII classification of single bytes, shared by every folder that scans
 // text byte by byte. A byte of 0x80 or above is never a letter, digit or
 // punctuation here.
-#ifndef QUENBRIX_UNICODE_ASCII_HPP_
-#define QUENBRIX_UNICODE_ASCII_HPP_
+#pragma once
 
 namespace quenbrix::unicode {
 
@@ -14,8 +13,8 @@ constexpr bool is_ascii_punct(char c) {
   return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
          (c >= 0x7B && c <= 0x7E);
 }
-constexpr char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+constexpr char ascii_lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
 
 }  // namespace quenbrix::unicode
-
-#endif  // QUENBRIX_UNICODE_ASCII_HPP_

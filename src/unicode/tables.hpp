@@ -1,8 +1,7 @@
 // Layout of the generated Unicode tables (tables.cpp, written by
 // tools/gen_unicode_tables.py). Internal to src/unicode/: the rest of the code
 // base uses the functions of unicode.hpp.
-#ifndef QUENBRIX_UNICODE_TABLES_HPP_
-#define QUENBRIX_UNICODE_TABLES_HPP_
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -49,5 +48,3 @@ inline const CaseRecord& case_record(char32_t cp) {
 }
 
 }  // namespace quenbrix::unicode::detail
-
-#endif  // QUENBRIX_UNICODE_TABLES_HPP_

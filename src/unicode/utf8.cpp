@@ -25,7 +25,8 @@ char32_t decode_utf8(std::string_view text, std::size_t& pos) {
     return (char32_t{b0 & 0x1Fu} << 6) | (p[1] & 0x3Fu);
   }
   if (b0 >= 0xE0 && b0 < 0xF0 && left >= 3 && continuation(p[1]) && continuation(p[2])) {
-    const char32_t cp = (char32_t{b0 & 0x0Fu} << 12) | (char32_t{p[1] & 0x3Fu} << 6) | (p[2] & 0x3Fu);
+    const char32_t cp =
+        (char32_t{b0 & 0x0Fu} << 12) | (char32_t{p[1] & 0x3Fu} << 6) | (p[2] & 0x3Fu);
     if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
       pos += 3;
       return cp;
@@ -70,7 +71,10 @@ std::size_t encode_utf8(char32_t cp, char* out) {
 
 void encode_utf8(std::string& out, char32_t cp) {
   char buf[4];
-  out.append(buf, encode_utf8(cp, buf));
+  const std::size_t n = encode_utf8(cp, buf);
+  // Byte by byte: the length is at most 4, which a bulk append's inlined copy
+  // cannot see, and the compiler then warns of an over-read.
+  for (std::size_t i = 0; i < n && i < sizeof buf; ++i) out.push_back(buf[i]);
 }
 
 }  // namespace quenbrix::unicode

@@ -29,18 +29,18 @@ std::string_view attachment_kind_text(AttachmentKind kind);
 // from the text, so inputs read as the texts they are.
 template <class Enum, std::optional<Enum> (*Parse)(std::string_view)>
 class ParsedText {
-public:
-    ParsedText() = default;
-    ParsedText(std::string raw) : raw_(std::move(raw)), value_(Parse(raw_)) {}
-    ParsedText(const char* raw) : ParsedText(std::string(raw)) {}
+ public:
+  ParsedText() = default;
+  ParsedText(std::string raw) : raw_(std::move(raw)), value_(Parse(raw_)) {}
+  ParsedText(const char* raw) : ParsedText(std::string(raw)) {}
 
-    const std::string& raw() const noexcept { return raw_; }
-    std::optional<Enum> value() const noexcept { return value_; }
-    bool is(Enum e) const noexcept { return value_ == e; }
+  const std::string& raw() const noexcept { return raw_; }
+  std::optional<Enum> value() const noexcept { return value_; }
+  bool is(Enum e) const noexcept { return value_ == e; }
 
-private:
-    std::string raw_;
-    std::optional<Enum> value_;
+ private:
+  std::string raw_;
+  std::optional<Enum> value_;
 };
 
 using DirectoryModeText = ParsedText<DirectoryMode, parse_directory_mode>;

@@ -10,8 +10,8 @@
 namespace quenbrix::workspace {
 
 struct LinkInput {
-  LinkKindText kind;   // "md", "wiki" or "embed" for a valid input
-  std::string target;  // possibly empty
+  LinkKindText kind;                    // "md", "wiki" or "embed" for a valid input
+  std::string target;                   // possibly empty
   std::optional<std::string> fragment;  // absent for None; "" is present and empty
 };
 

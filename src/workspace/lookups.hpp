@@ -31,26 +31,31 @@ using Fragment = std::optional<std::string_view>;
 // slug in any letter case, or a text that slugs to it); MissingFragment of
 // the note otherwise. A block fragment never falls back to headings.
 // `note` must be below notes.size() (std::out_of_range otherwise).
-Resolution resolve_note_fragment(std::span<const IndexedNote> notes, NoteIx note, Fragment fragment);
+Resolution resolve_note_fragment(std::span<const IndexedNote> notes, NoteIx note,
+                                 Fragment fragment);
 
 // The outcome of the note group under `key` in `map`: one member goes
 // through the fragment check, two or more are Ambiguous.
-LookupOutcome match_note_group(const WorkspaceIndex& index, const GroupMap& map, std::string_view key,
-                               Fragment fragment);
+LookupOutcome match_note_group(const WorkspaceIndex& index, const GroupMap& map,
+                               std::string_view key, Fragment fragment);
 // The outcome of the attachment group under `key` in `map`: one member is
 // Resolved, two or more are Ambiguous.
 LookupOutcome match_attachment_group(const GroupMap& map, std::string_view key);
 
 // Notes by final id (exact) and by lower-cased final id.
 LookupOutcome match_note_id(const WorkspaceIndex& index, std::string_view probe, Fragment fragment);
-LookupOutcome match_note_id_lower(const WorkspaceIndex& index, std::string_view probe, Fragment fragment);
+LookupOutcome match_note_id_lower(const WorkspaceIndex& index, std::string_view probe,
+                                  Fragment fragment);
 
 // Notes by the suffix keys of their extension-stripped paths.
-LookupOutcome match_note_suffix(const WorkspaceIndex& index, std::string_view probe, Fragment fragment);
-LookupOutcome match_note_suffix_lower(const WorkspaceIndex& index, std::string_view probe, Fragment fragment);
+LookupOutcome match_note_suffix(const WorkspaceIndex& index, std::string_view probe,
+                                Fragment fragment);
+LookupOutcome match_note_suffix_lower(const WorkspaceIndex& index, std::string_view probe,
+                                      Fragment fragment);
 
 // Directory owners by the suffix keys of their directory paths.
-LookupOutcome match_owner_dir_suffix(const WorkspaceIndex& index, std::string_view probe, Fragment fragment);
+LookupOutcome match_owner_dir_suffix(const WorkspaceIndex& index, std::string_view probe,
+                                     Fragment fragment);
 LookupOutcome match_owner_dir_suffix_lower(const WorkspaceIndex& index, std::string_view probe,
                                            Fragment fragment);
 
@@ -63,6 +68,7 @@ LookupOutcome match_attachment_suffix_lower(const WorkspaceIndex& index, std::st
 LookupOutcome match_path(const WorkspaceIndex& index, std::string_view probe, Fragment fragment);
 
 // The owner of exactly the directory `probe` ("" for the workspace root).
-LookupOutcome match_owner_dir(const WorkspaceIndex& index, std::string_view probe, Fragment fragment);
+LookupOutcome match_owner_dir(const WorkspaceIndex& index, std::string_view probe,
+                              Fragment fragment);
 
 }  // namespace quenbrix::workspace

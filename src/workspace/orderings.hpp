@@ -18,16 +18,16 @@ namespace quenbrix::workspace {
 
 // Byte order: true when `a` sorts before `b`.
 inline bool byte_less(std::string_view a, std::string_view b) {
-    // char_traits<char> compares as unsigned char, like memcmp.
-    return a.compare(b) < 0;
+  // char_traits<char> compares as unsigned char, like memcmp.
+  return a.compare(b) < 0;
 }
 
 // List order over two lists of texts.
 template <typename ListA, typename ListB>
 bool list_less(const ListA& a, const ListB& b) {
-    return std::lexicographical_compare(
-        a.begin(), a.end(), b.begin(), b.end(),
-        [](std::string_view x, std::string_view y) { return byte_less(x, y); });
+  return std::lexicographical_compare(
+      a.begin(), a.end(), b.begin(), b.end(),
+      [](std::string_view x, std::string_view y) { return byte_less(x, y); });
 }
 
 // The components of a path, each fully lower-cased, file name first.
@@ -37,18 +37,17 @@ ReversedComponentKey reversed_component_key(std::string_view path);
 // Sorts the rows of the build (anything with an `id` text) by id.
 template <typename Row>
 void sort_note_rows_by_id(std::vector<Row>& rows) {
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-        return byte_less(a.id, b.id);
-    });
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const Row& a, const Row& b) { return byte_less(a.id, b.id); });
 }
 
 // Sorts a group of note indices by the ids of `notes[index]`.
 template <typename Notes>
 void sort_note_groups_by_id(std::span<std::uint64_t> group, const Notes& notes) {
-    if (group.size() < 2) return;
-    std::stable_sort(group.begin(), group.end(), [&](std::uint64_t a, std::uint64_t b) {
-        return byte_less(notes[a].id, notes[b].id);
-    });
+  if (group.size() < 2) return;
+  std::stable_sort(group.begin(), group.end(), [&](std::uint64_t a, std::uint64_t b) {
+    return byte_less(notes[a].id, notes[b].id);
+  });
 }
 
 // Sorts a group of attachment indices by their exact paths.

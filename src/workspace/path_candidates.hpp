@@ -27,11 +27,11 @@ std::vector<std::string> explicit_path_candidates(std::string_view target, std::
 // normalize_relative_path), in candidate order and normalised form; those
 // that are absolute or climb above the root are dropped.
 struct NormalisedCandidates {
-    std::vector<std::string> paths;
-    bool own_kept = false;  // the first candidate, the target's own path, heads `paths`
+  std::vector<std::string> paths;
+  bool own_kept = false;  // the first candidate, the target's own path, heads `paths`
 
-    // The normalised form of the target's own path, or nullptr when it was dropped.
-    const std::string* own() const { return own_kept ? &paths.front() : nullptr; }
+  // The normalised form of the target's own path, or nullptr when it was dropped.
+  const std::string* own() const { return own_kept ? &paths.front() : nullptr; }
 };
 NormalisedCandidates normalised_path_candidates(std::string_view target, std::string_view base,
                                                 std::span<const std::string> note_exts);

@@ -13,13 +13,13 @@ namespace quenbrix::workspace {
 // Calls `visit(component)` for every component of `path`, left to right.
 template <typename Visit>
 void for_each_component(std::string_view path, Visit&& visit) {
-    std::size_t pos = 0;
-    while (pos < path.size()) {
-        std::size_t end = path.find('/', pos);
-        if (end == std::string_view::npos) end = path.size();
-        if (end > pos) visit(path.substr(pos, end - pos));
-        pos = end + 1;
-    }
+  std::size_t pos = 0;
+  while (pos < path.size()) {
+    std::size_t end = path.find('/', pos);
+    if (end == std::string_view::npos) end = path.size();
+    if (end > pos) visit(path.substr(pos, end - pos));
+    pos = end + 1;
+  }
 }
 
 // The components of `path` as views into it, in path order.

@@ -29,6 +29,7 @@ GitTree git_tree_from_entries(std::vector<PathEntry> entries);
 // The error is the text of the first refusal:
 //   "invalid physical path snapshot key '{key}': not a normalised workspace-relative path"
 //   "invalid physical path snapshot tag"
-platform::Expected<TextMap<PhysicalFact>, std::string> decode_physical_snapshot(std::vector<PathEntry> entries);
+platform::Expected<TextMap<PhysicalFact>, std::string> decode_physical_snapshot(
+    std::vector<PathEntry> entries);
 
 }  // namespace quenbrix::workspace

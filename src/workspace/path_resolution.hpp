@@ -31,7 +31,7 @@ namespace quenbrix::workspace {
 // an index built without facts or a git tree, and only for candidates
 // without a recorded fact. `source` must be below the note count
 // (std::out_of_range otherwise).
-Resolution resolve_path_target(const WorkspaceIndex& index, std::string_view target, Fragment fragment,
-                               std::optional<NoteIx> source);
+Resolution resolve_path_target(const WorkspaceIndex& index, std::string_view target,
+                               Fragment fragment, std::optional<NoteIx> source);
 
 }  // namespace quenbrix::workspace

@@ -10,24 +10,24 @@
 namespace quenbrix::workspace {
 
 struct PhysicalFact {
-    enum class Kind : std::uint8_t {
-        Missing,    // nothing exists at the path
-        Canonical,  // exists and leads, links followed, to `path` inside the workspace
-        Opaque,     // exists but cannot be followed to a path inside the workspace
-    };
-    Kind kind = Kind::Missing;
-    // The canonical workspace-relative path ("/"-separated, no leading "/",
-    // empty for the root itself); empty unless Canonical.
-    std::string path;
+  enum class Kind : std::uint8_t {
+    Missing,    // nothing exists at the path
+    Canonical,  // exists and leads, links followed, to `path` inside the workspace
+    Opaque,     // exists but cannot be followed to a path inside the workspace
+  };
+  Kind kind = Kind::Missing;
+  // The canonical workspace-relative path ("/"-separated, no leading "/",
+  // empty for the root itself); empty unless Canonical.
+  std::string path;
 
-    static PhysicalFact missing() { return {Kind::Missing, {}}; }
-    static PhysicalFact canonical(std::string path) { return {Kind::Canonical, std::move(path)}; }
-    static PhysicalFact opaque() { return {Kind::Opaque, {}}; }
+  static PhysicalFact missing() { return {Kind::Missing, {}}; }
+  static PhysicalFact canonical(std::string path) { return {Kind::Canonical, std::move(path)}; }
+  static PhysicalFact opaque() { return {Kind::Opaque, {}}; }
 
-    // Same variant and, for Canonical, the same path.
-    friend bool operator==(const PhysicalFact& a, const PhysicalFact& b) {
-        return a.kind == b.kind && (a.kind != Kind::Canonical || a.path == b.path);
-    }
+  // Same variant and, for Canonical, the same path.
+  friend bool operator==(const PhysicalFact& a, const PhysicalFact& b) {
+    return a.kind == b.kind && (a.kind != Kind::Canonical || a.path == b.path);
+  }
 };
 
 // "missing", "canonical" or "opaque".

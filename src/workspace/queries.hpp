@@ -20,8 +20,8 @@ namespace quenbrix::workspace {
 // after it. A "#" with nothing after it means no fragment; views into the
 // typed text.
 struct TypedTarget {
-    std::string_view target;
-    Fragment fragment;
+  std::string_view target;
+  Fragment fragment;
 };
 TypedTarget split_typed_target(std::string_view typed);
 
@@ -29,9 +29,9 @@ TypedTarget split_typed_target(std::string_view typed);
 // fragment that is missed as typed is tried once more percent-decoded (a
 // heading typed in its URL-encoded form); `fragment` stays as typed.
 struct TypedResolution {
-    Resolution resolution;
-    std::string_view target;
-    Fragment fragment;
+  Resolution resolution;
+  std::string_view target;
+  Fragment fragment;
 };
 TypedResolution resolve_typed_target(const WorkspaceIndex& index, std::string_view typed,
                                      std::optional<NoteIx> source);

@@ -21,17 +21,17 @@ std::string_view target_kind_text(TargetKind kind);
 // One thing a link can name: a note by its NoteIx, or an attachment by its
 // position in the attachment paths given to the build.
 struct TargetRef {
-    TargetKind kind;
-    std::uint64_t index;
-    friend bool operator==(const TargetRef&, const TargetRef&) = default;
+  TargetKind kind;
+  std::uint64_t index;
+  friend bool operator==(const TargetRef&, const TargetRef&) = default;
 };
 
 struct Resolved {
-    TargetRef target;
-    friend bool operator==(const Resolved&, const Resolved&) = default;
+  TargetRef target;
+  friend bool operator==(const Resolved&, const Resolved&) = default;
 };
 struct Unresolved {
-    friend bool operator==(const Unresolved&, const Unresolved&) = default;
+  friend bool operator==(const Unresolved&, const Unresolved&) = default;
 };
 // Two or more candidates of one kind, in the order of the lookup group. The
 // members are a view of that group in the index that resolved the target,
@@ -41,21 +41,21 @@ struct Unresolved {
 // index is moved (a group of two or more members keeps them in one heap
 // block, which a move hands on); the index is never copied.
 struct Ambiguous {
-    TargetKind kind = TargetKind::Note;
-    std::span<const std::uint64_t> members;
+  TargetKind kind = TargetKind::Note;
+  std::span<const std::uint64_t> members;
 
-    std::size_t size() const noexcept { return members.size(); }
-    TargetRef operator[](std::size_t i) const noexcept { return TargetRef{kind, members[i]}; }
+  std::size_t size() const noexcept { return members.size(); }
+  TargetRef operator[](std::size_t i) const noexcept { return TargetRef{kind, members[i]}; }
 
-    // Same kind and the same members in the same order.
-    friend bool operator==(const Ambiguous& a, const Ambiguous& b) noexcept {
-        return a.kind == b.kind && std::ranges::equal(a.members, b.members);
-    }
+  // Same kind and the same members in the same order.
+  friend bool operator==(const Ambiguous& a, const Ambiguous& b) noexcept {
+    return a.kind == b.kind && std::ranges::equal(a.members, b.members);
+  }
 };
 // The note was found, but its fragment names neither a heading nor a block.
 struct MissingFragment {
-    std::uint64_t note;
-    friend bool operator==(const MissingFragment&, const MissingFragment&) = default;
+  std::uint64_t note;
+  friend bool operator==(const MissingFragment&, const MissingFragment&) = default;
 };
 
 using Resolution = std::variant<Resolved, Unresolved, Ambiguous, MissingFragment>;

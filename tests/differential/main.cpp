@@ -28,11 +28,11 @@
 #include <thread>
 #include <vector>
 
+#include "facts_text.hpp"
 #include "note_generator.hpp"
 #include "parser/markdown_walk.hpp"
 #include "parser/parser.hpp"
 #include "reference_events.hpp"
-#include "facts_text.hpp"
 
 namespace qd = quenbrix::differential;
 namespace qp = quenbrix::parser;
@@ -163,8 +163,9 @@ std::string read_file(const std::string& path) {
 }
 
 int usage() {
-  std::cerr << "usage: md_differential --ref PCEVENTS [--threads N] [--show K] [--no-shrink] "
-               "(corpus DIR | gen COUNT [SEED] | inline COUNT [SEED] | mutate DIR COUNT [SEED] | text)\n";
+  std::cerr
+      << "usage: md_differential --ref PCEVENTS [--threads N] [--show K] [--no-shrink] "
+         "(corpus DIR | gen COUNT [SEED] | inline COUNT [SEED] | mutate DIR COUNT [SEED] | text)\n";
   return 2;
 }
 
@@ -179,11 +180,16 @@ int main(int argc, char** argv) {
   Report report;
   std::vector<std::string> rest;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--ref" && i + 1 < args.size()) bin = args[++i];
-    else if (args[i] == "--threads" && i + 1 < args.size()) threads = std::stoul(args[++i]);
-    else if (args[i] == "--show" && i + 1 < args.size()) report.show = std::stoul(args[++i]);
-    else if (args[i] == "--no-shrink") report.shrink = false;
-    else rest.push_back(args[i]);
+    if (args[i] == "--ref" && i + 1 < args.size())
+      bin = args[++i];
+    else if (args[i] == "--threads" && i + 1 < args.size())
+      threads = std::stoul(args[++i]);
+    else if (args[i] == "--show" && i + 1 < args.size())
+      report.show = std::stoul(args[++i]);
+    else if (args[i] == "--no-shrink")
+      report.shrink = false;
+    else
+      rest.push_back(args[i]);
   }
   if (bin.empty() || rest.empty()) return usage();
   const std::string mode = rest[0];
@@ -191,15 +197,19 @@ int main(int argc, char** argv) {
   if (mode == "corpus" && rest.size() == 2) {
     const std::vector<std::string> files = markdown_files(rest[1]);
     count = files.size();
-    check_many(bin, threads, count, [&](std::size_t i) { return read_file(files[i]); }, report);
+    check_many(
+        bin, threads, count, [&](std::size_t i) { return read_file(files[i]); }, report);
   } else if ((mode == "gen" || mode == "inline") && rest.size() >= 2) {
     const auto make = mode == "gen" ? qd::random_note : qd::random_inline_note;
     count = std::stoull(rest[1]);
     const std::uint64_t seed = rest.size() > 2 ? std::stoull(rest[2]) : 1;
-    check_many(bin, threads, count, [&](std::size_t i) {
-      qd::Rng rng(seed * 0x9E3779B97F4A7C15ull + i);
-      return make(rng);
-    }, report);
+    check_many(
+        bin, threads, count,
+        [&](std::size_t i) {
+          qd::Rng rng(seed * 0x9E3779B97F4A7C15ull + i);
+          return make(rng);
+        },
+        report);
   } else if (mode == "mutate" && rest.size() >= 3) {
     const std::vector<std::string> files = markdown_files(rest[1]);
     count = std::stoull(rest[2]);
@@ -209,16 +219,20 @@ int main(int argc, char** argv) {
       std::string t = read_file(f);
       if (t.size() <= 4096) texts.push_back(std::move(t));
     }
-    check_many(bin, threads, count, [&](std::size_t i) {
-      qd::Rng rng(seed * 0x9E3779B97F4A7C15ull + i);
-      return qd::mutate(texts[rng() % texts.size()], rng);
-    }, report);
+    check_many(
+        bin, threads, count,
+        [&](std::size_t i) {
+          qd::Rng rng(seed * 0x9E3779B97F4A7C15ull + i);
+          return qd::mutate(texts[rng() % texts.size()], rng);
+        },
+        report);
   } else if (mode == "text") {
     std::ostringstream ss;
     ss << std::cin.rdbuf();
     const std::string text = ss.str();
     count = 1;
-    check_many(bin, 1, 1, [&](std::size_t) { return text; }, report);
+    check_many(
+        bin, 1, 1, [&](std::size_t) { return text; }, report);
   } else {
     return usage();
   }

@@ -2,8 +2,7 @@
 // (footnote definitions, tables, metadata blocks, lists and quotes with tabs,
 // HTML blocks, backtick runs, emphasis with unusual white space, links,
 // headings of both kinds, "$$"), and random mutations of existing texts.
-#ifndef QUENBRIX_TESTS_DIFFERENTIAL_NOTE_GENERATOR_HPP_
-#define QUENBRIX_TESTS_DIFFERENTIAL_NOTE_GENERATOR_HPP_
+#pragma once
 
 #include <cstdint>
 #include <random>
@@ -26,5 +25,3 @@ std::string random_inline_note(Rng& rng);
 std::string mutate(const std::string& text, Rng& rng);
 
 }  // namespace quenbrix::differential
-
-#endif  // QUENBRIX_TESTS_DIFFERENTIAL_NOTE_GENERATOR_HPP_

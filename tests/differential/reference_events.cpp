@@ -47,18 +47,30 @@ bool unquote(std::string_view s, std::size_t& pos, std::string& out) {
     if (pos >= s.size()) return false;
     char e = s[pos++];
     switch (e) {
-      case 'n': out.push_back('\n'); break;
-      case 'r': out.push_back('\r'); break;
-      case 't': out.push_back('\t'); break;
-      case '"': out.push_back('"'); break;
-      case '\\': out.push_back('\\'); break;
+      case 'n':
+        out.push_back('\n');
+        break;
+      case 'r':
+        out.push_back('\r');
+        break;
+      case 't':
+        out.push_back('\t');
+        break;
+      case '"':
+        out.push_back('"');
+        break;
+      case '\\':
+        out.push_back('\\');
+        break;
       case 'u': {
         if (pos + 4 > s.size()) return false;
-        append_utf8(std::uint32_t(std::strtoul(std::string(s.substr(pos, 4)).c_str(), nullptr, 16)), out);
+        append_utf8(std::uint32_t(std::strtoul(std::string(s.substr(pos, 4)).c_str(), nullptr, 16)),
+                    out);
         pos += 4;
         break;
       }
-      default: return false;
+      default:
+        return false;
     }
   }
   return false;
@@ -66,15 +78,24 @@ bool unquote(std::string_view s, std::size_t& pos, std::string& out) {
 
 md::Tag tag_named(std::string_view name) {
   static const std::pair<std::string_view, md::Tag> kTags[] = {
-      {"Paragraph", md::Tag::Paragraph},   {"Heading", md::Tag::Heading},
-      {"BlockQuote", md::Tag::BlockQuote}, {"CodeBlock", md::Tag::CodeBlock},
-      {"HtmlBlock", md::Tag::HtmlBlock},   {"List", md::Tag::List},
-      {"Item", md::Tag::Item},             {"FootnoteDefinition", md::Tag::FootnoteDefinition},
-      {"Table", md::Tag::Table},           {"TableHead", md::Tag::TableHead},
-      {"TableRow", md::Tag::TableRow},     {"TableCell", md::Tag::TableCell},
-      {"Emphasis", md::Tag::Emphasis},     {"Strong", md::Tag::Strong},
-      {"Strikethrough", md::Tag::Strikethrough}, {"Link", md::Tag::Link},
-      {"Image", md::Tag::Image},           {"MetadataBlock", md::Tag::MetadataBlock},
+      {"Paragraph", md::Tag::Paragraph},
+      {"Heading", md::Tag::Heading},
+      {"BlockQuote", md::Tag::BlockQuote},
+      {"CodeBlock", md::Tag::CodeBlock},
+      {"HtmlBlock", md::Tag::HtmlBlock},
+      {"List", md::Tag::List},
+      {"Item", md::Tag::Item},
+      {"FootnoteDefinition", md::Tag::FootnoteDefinition},
+      {"Table", md::Tag::Table},
+      {"TableHead", md::Tag::TableHead},
+      {"TableRow", md::Tag::TableRow},
+      {"TableCell", md::Tag::TableCell},
+      {"Emphasis", md::Tag::Emphasis},
+      {"Strong", md::Tag::Strong},
+      {"Strikethrough", md::Tag::Strikethrough},
+      {"Link", md::Tag::Link},
+      {"Image", md::Tag::Image},
+      {"MetadataBlock", md::Tag::MetadataBlock},
   };
   for (const auto& [n, t] : kTags)
     if (n == name) return t;
@@ -87,7 +108,8 @@ bool parse_event_line(std::string_view line, ReferenceEvents& owner, md::Event& 
   ev = md::Event{};
   std::size_t dots = line.find("..");
   std::size_t space = line.find(' ');
-  if (dots == std::string_view::npos || space == std::string_view::npos || dots > space) return false;
+  if (dots == std::string_view::npos || space == std::string_view::npos || dots > space)
+    return false;
   ev.start = std::strtoull(std::string(line.substr(0, dots)).c_str(), nullptr, 10);
   ev.end = std::strtoull(std::string(line.substr(dots + 2, space - dots - 2)).c_str(), nullptr, 10);
   std::string_view body = line.substr(space + 1);
@@ -117,9 +139,9 @@ bool parse_event_line(std::string_view line, ReferenceEvents& owner, md::Event& 
       case md::Tag::Image: {
         std::size_t sp = arg.find(' ');
         std::string_view type = arg.substr(0, sp);
-        ev.link_type = type == "inline"      ? md::LinkType::Inline
-                       : type == "autolink"  ? md::LinkType::Autolink
-                       : type == "email"     ? md::LinkType::Email
+        ev.link_type = type == "inline"                ? md::LinkType::Inline
+                       : type == "autolink"            ? md::LinkType::Autolink
+                       : type == "email"               ? md::LinkType::Email
                        : type.starts_with("collapsed") ? md::LinkType::Collapsed
                        : type.starts_with("shortcut")  ? md::LinkType::Shortcut
                                                        : md::LinkType::Reference;
@@ -140,11 +162,15 @@ bool parse_event_line(std::string_view line, ReferenceEvents& owner, md::Event& 
     md::EventKind kind;
   };
   static const Simple kSimple[] = {
-      {"Text(", md::EventKind::Text},         {"Code(", md::EventKind::Code},
-      {"Html(", md::EventKind::Html},         {"InlineHtml(", md::EventKind::InlineHtml},
+      {"Text(", md::EventKind::Text},
+      {"Code(", md::EventKind::Code},
+      {"Html(", md::EventKind::Html},
+      {"InlineHtml(", md::EventKind::InlineHtml},
       {"FootnoteReference(", md::EventKind::FootnoteReference},
-      {"SoftBreak", md::EventKind::SoftBreak}, {"HardBreak", md::EventKind::HardBreak},
-      {"Rule", md::EventKind::Rule},          {"TaskListMarker", md::EventKind::TaskListMarker},
+      {"SoftBreak", md::EventKind::SoftBreak},
+      {"HardBreak", md::EventKind::HardBreak},
+      {"Rule", md::EventKind::Rule},
+      {"TaskListMarker", md::EventKind::TaskListMarker},
   };
   for (const Simple& s : kSimple) {
     if (!body.starts_with(s.prefix)) continue;

@@ -1,7 +1,6 @@
 // The reference parser's events for a text, read from a `pcevents --batch`
 // child process: one process per ReferenceParser, one text at a time.
-#ifndef QUENBRIX_TESTS_DIFFERENTIAL_REFERENCE_EVENTS_HPP_
-#define QUENBRIX_TESTS_DIFFERENTIAL_REFERENCE_EVENTS_HPP_
+#pragma once
 
 #include <cstdio>
 #include <deque>
@@ -55,5 +54,3 @@ class ReferenceParser {
 };
 
 }  // namespace quenbrix::differential
-
-#endif  // QUENBRIX_TESTS_DIFFERENTIAL_REFERENCE_EVENTS_HPP_

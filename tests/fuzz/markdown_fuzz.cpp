@@ -3,8 +3,8 @@
 // The first byte chooses the options so that both sets are explored.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 

@@ -1,8 +1,7 @@
 // Note facts as Python-like text, one line per field: the form in which
 // md_differential prints the facts of a text and the reference block tests
 // state the facts they expect.
-#ifndef QUENBRIX_TESTS_NATIVE_FACTS_TEXT_HPP_
-#define QUENBRIX_TESTS_NATIVE_FACTS_TEXT_HPP_
+#pragma once
 
 #include <cstdio>
 #include <optional>
@@ -41,8 +40,9 @@ inline std::string py_literal(std::string_view s) {
       std::string_view ch = s.substr(i, len);
       if (ch == "\xC2\x85" || ch == "\xC2\xA0" || ch == "\xE2\x80\xA8" || ch == "\xE2\x80\xA9" ||
           ch == "\xE3\x80\x80" || ch == "\xEF\xBB\xBF") {
-        std::uint32_t cp = len == 2 ? ((c & 0x1F) << 6) | (s[i + 1] & 0x3F)
-                                    : ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
+        std::uint32_t cp = len == 2
+                               ? ((c & 0x1F) << 6) | (s[i + 1] & 0x3F)
+                               : ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
         std::snprintf(buf, sizeof buf, "\\u%04x", cp);
         out += buf;
       } else {
@@ -74,9 +74,11 @@ inline std::vector<std::pair<std::string, std::string>> fields(const qp::NoteFac
   for (const auto& h : f.headings)
     heads << "(" << int(h.level) << ", " << py_literal(h.text) << ", " << py_literal(h.slug)
           << ", (" << h.start_line << ", " << h.end_line << ")), ";
-  for (const auto& b : f.block_ids) blocks << "(" << py_literal(b.anchor) << ", " << pos(b.position) << "), ";
+  for (const auto& b : f.block_ids)
+    blocks << "(" << py_literal(b.anchor) << ", " << pos(b.position) << "), ";
   for (const auto& n : f.footnotes)
-    notes << "(" << py_literal(n.label) << ", " << py_literal(n.body) << ", " << pos(n.position) << "), ";
+    notes << "(" << py_literal(n.label) << ", " << py_literal(n.body) << ", " << pos(n.position)
+          << "), ";
   return {{"front_matter", opt(f.front_matter)}, {"title", opt(f.title)},
           {"tags", "[" + tags.str() + "]"},      {"links", "[" + links.str() + "]"},
           {"headings", "[" + heads.str() + "]"}, {"block_ids", "[" + blocks.str() + "]"},
@@ -84,5 +86,3 @@ inline std::vector<std::pair<std::string, std::string>> fields(const qp::NoteFac
 }
 
 }  // namespace quenbrix::facts_text
-
-#endif  // QUENBRIX_TESTS_NATIVE_FACTS_TEXT_HPP_

@@ -23,8 +23,8 @@ BoundaryError too_many(const CallShape& shape, Py_ssize_t given) {
   } else {
     message += " takes from " + std::to_string(shape.required) + " to " + std::to_string(count);
   }
-  message += " positional arguments but " + std::to_string(given) + (given == 1 ? " was" : " were") +
-             " given";
+  message += " positional arguments but " + std::to_string(given) +
+             (given == 1 ? " was" : " were") + " given";
   return BoundaryError::type_error(std::move(message));
 }
 
@@ -55,7 +55,7 @@ Status bind_arguments(const CallShape& shape, PyObject* const* args, Py_ssize_t 
                       PyObject* kwnames, std::span<PyObject*> slots) {
   if (slots.size() != shape.parameters.size()) {
     platform::fail_invariant("argument slots do not match the parameters of " +
-                        std::string(shape.callable));
+                             std::string(shape.callable));
   }
   for (PyObject*& slot : slots) slot = nullptr;
 

@@ -10,14 +10,22 @@ namespace {
 
 PyObject* lazy_class(BoundaryError::Kind kind) {
   switch (kind) {
-    case BoundaryError::Kind::kTypeError: return PyExc_TypeError;
-    case BoundaryError::Kind::kIndexError: return PyExc_IndexError;
-    case BoundaryError::Kind::kValueError: return PyExc_ValueError;
-    case BoundaryError::Kind::kRuntimeError: return PyExc_RuntimeError;
-    case BoundaryError::Kind::kFileExistsError: return PyExc_FileExistsError;
-    case BoundaryError::Kind::kOSError: return PyExc_OSError;
-    case BoundaryError::Kind::kUnicodeDecodeError: return PyExc_UnicodeDecodeError;
-    case BoundaryError::Kind::kRaised: break;
+    case BoundaryError::Kind::TypeError:
+      return PyExc_TypeError;
+    case BoundaryError::Kind::IndexError:
+      return PyExc_IndexError;
+    case BoundaryError::Kind::ValueError:
+      return PyExc_ValueError;
+    case BoundaryError::Kind::RuntimeError:
+      return PyExc_RuntimeError;
+    case BoundaryError::Kind::FileExistsError:
+      return PyExc_FileExistsError;
+    case BoundaryError::Kind::OSError:
+      return PyExc_OSError;
+    case BoundaryError::Kind::UnicodeDecodeError:
+      return PyExc_UnicodeDecodeError;
+    case BoundaryError::Kind::Raised:
+      break;
   }
   return nullptr;
 }
@@ -25,33 +33,33 @@ PyObject* lazy_class(BoundaryError::Kind kind) {
 // A message as a str; bytes that are not UTF-8 show as U+FFFD rather than
 // losing the whole message.
 PyRef message_str(const std::string& text) {
-  return PyRef::steal(PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()),
-                                           "replace"));
+  return PyRef::steal(
+      PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace"));
 }
 
 }  // namespace
 
-BoundaryError BoundaryError::type_error(std::string m) { return {Kind::kTypeError, std::move(m)}; }
-BoundaryError BoundaryError::index_error(std::string m) { return {Kind::kIndexError, std::move(m)}; }
-BoundaryError BoundaryError::value_error(std::string m) { return {Kind::kValueError, std::move(m)}; }
+BoundaryError BoundaryError::type_error(std::string m) { return {Kind::TypeError, std::move(m)}; }
+BoundaryError BoundaryError::index_error(std::string m) { return {Kind::IndexError, std::move(m)}; }
+BoundaryError BoundaryError::value_error(std::string m) { return {Kind::ValueError, std::move(m)}; }
 BoundaryError BoundaryError::runtime_error(std::string m) {
-  return {Kind::kRuntimeError, std::move(m)};
+  return {Kind::RuntimeError, std::move(m)};
 }
 BoundaryError BoundaryError::file_exists_error(std::string m) {
-  return {Kind::kFileExistsError, std::move(m)};
+  return {Kind::FileExistsError, std::move(m)};
 }
-BoundaryError BoundaryError::os_error(std::string m) { return {Kind::kOSError, std::move(m)}; }
+BoundaryError BoundaryError::os_error(std::string m) { return {Kind::OSError, std::move(m)}; }
 
 BoundaryError BoundaryError::unicode_decode_error(std::string bytes, std::size_t start,
                                                   std::size_t end) {
-  BoundaryError error(Kind::kUnicodeDecodeError, std::move(bytes));
+  BoundaryError error(Kind::UnicodeDecodeError, std::move(bytes));
   error.start_ = start;
   error.end_ = end;
   return error;
 }
 
 BoundaryError BoundaryError::raised() {
-  BoundaryError error(Kind::kRaised, std::string());
+  BoundaryError error(Kind::Raised, std::string());
   PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
   PyErr_Fetch(&type, &value, &traceback);
   if (type == nullptr) {
@@ -67,13 +75,12 @@ BoundaryError BoundaryError::raised() {
 }
 
 void BoundaryError::materialize() {
-  if (kind_ == Kind::kRaised) return;
+  if (kind_ == Kind::Raised) return;
   PyRef argument;
-  if (kind_ == Kind::kUnicodeDecodeError) {
-    argument = PyRef::steal(Py_BuildValue("(sy#nns)", "utf-8", message_.data(),
-                                          static_cast<Py_ssize_t>(message_.size()),
-                                          static_cast<Py_ssize_t>(start_),
-                                          static_cast<Py_ssize_t>(end_), "invalid utf-8"));
+  if (kind_ == Kind::UnicodeDecodeError) {
+    argument = PyRef::steal(Py_BuildValue(
+        "(sy#nns)", "utf-8", message_.data(), static_cast<Py_ssize_t>(message_.size()),
+        static_cast<Py_ssize_t>(start_), static_cast<Py_ssize_t>(end_), "invalid utf-8"));
   } else {
     argument = message_str(message_);
   }

@@ -51,14 +51,14 @@ struct PythonErrorPending {};
 class BoundaryError {
  public:
   enum class Kind {
-    kTypeError,
-    kIndexError,
-    kValueError,
-    kRuntimeError,
-    kFileExistsError,
-    kOSError,
-    kUnicodeDecodeError,
-    kRaised,
+    TypeError,
+    IndexError,
+    ValueError,
+    RuntimeError,
+    FileExistsError,
+    OSError,
+    UnicodeDecodeError,
+    Raised,
   };
 
   static BoundaryError type_error(std::string message);
@@ -68,8 +68,7 @@ class BoundaryError {
   static BoundaryError file_exists_error(std::string message);
   static BoundaryError os_error(std::string message);
   // UnicodeDecodeError("utf-8", bytes, start, end, "invalid utf-8").
-  static BoundaryError unicode_decode_error(std::string bytes, std::size_t start,
-                                            std::size_t end);
+  static BoundaryError unicode_decode_error(std::string bytes, std::size_t start, std::size_t end);
   // Takes the interpreter's current exception (normalised). Call it right
   // after a C API call reported failure; with no exception pending it yields a
   // SystemError rather than nothing.
@@ -97,9 +96,9 @@ class BoundaryError {
   void materialize();
 
   Kind kind_;
-  std::string message_;     // lazy message, or the bytes of a decode error
-  std::size_t start_ = 0;   // decode error only
-  std::size_t end_ = 0;     // decode error only
+  std::string message_;             // lazy message, or the bytes of a decode error
+  std::size_t start_ = 0;           // decode error only
+  std::size_t end_ = 0;             // decode error only
   PyRef type_, value_, traceback_;  // raised form
 };
 
@@ -121,16 +120,16 @@ using Status = Result<Ok>;
 // BoundaryError from the enclosing function, otherwise moves the value into x.
 #define QB_TRY_CONCAT_(a, b) a##b
 #define QB_TRY_NAME_(line) QB_TRY_CONCAT_(qb_try_result_, line)
-#define QB_TRY(declaration, expression)                                   \
-  auto QB_TRY_NAME_(__LINE__) = (expression);                             \
+#define QB_TRY(declaration, expression)                                               \
+  auto QB_TRY_NAME_(__LINE__) = (expression);                                         \
   if (!QB_TRY_NAME_(__LINE__).ok()) return std::move(QB_TRY_NAME_(__LINE__)).error(); \
   declaration = std::move(QB_TRY_NAME_(__LINE__)).value()
 
 // QB_CHECK(expr): evaluates expr (a Result, typically a Status) and returns its
 // BoundaryError from the enclosing function on failure.
-#define QB_CHECK(expression)                                              \
-  do {                                                                    \
-    auto qb_check_result_ = (expression);                                 \
+#define QB_CHECK(expression)                                                \
+  do {                                                                      \
+    auto qb_check_result_ = (expression);                                   \
     if (!qb_check_result_.ok()) return std::move(qb_check_result_).error(); \
   } while (false)
 

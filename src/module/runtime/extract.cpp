@@ -77,7 +77,8 @@ Result<std::vector<std::string>> extract_paths(PyObject* object, std::string_vie
 }
 
 Result<std::vector<std::string>> extract_str_list(PyObject* object, std::string_view parameter) {
-  return extract_sequence<std::string>(object, parameter, [](PyObject* item) { return to_str(item, ""); });
+  return extract_sequence<std::string>(object, parameter,
+                                       [](PyObject* item) { return to_str(item, ""); });
 }
 
 Result<std::vector<std::vector<std::string>>> extract_nested_str_lists(PyObject* object,

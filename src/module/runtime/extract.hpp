@@ -53,11 +53,13 @@ struct BorrowedText {
 // A sequence of str -> BorrowedText in input order. Items that are not str
 // fail with "'{type}' object is not an instance of 'str'"; a lone surrogate
 // fails with the interpreter's UnicodeEncodeError.
-Result<std::vector<BorrowedText>> extract_texts(PyObject* object, std::string_view parameter = "texts");
+Result<std::vector<BorrowedText>> extract_texts(PyObject* object,
+                                                std::string_view parameter = "texts");
 
 // A sequence of path-like objects -> owned filesystem-encoded paths, in input
 // order, each by extract_path.
-Result<std::vector<std::string>> extract_paths(PyObject* object, std::string_view parameter = "paths");
+Result<std::vector<std::string>> extract_paths(PyObject* object,
+                                               std::string_view parameter = "paths");
 
 // A sequence of sequences of str -> owned UTF-8 strings; an inner failure
 // fails the whole argument, with the note (naming `parameter`) added once.
@@ -73,7 +75,8 @@ Result<std::vector<std::string>> extract_str_list(PyObject* object, std::string_
 // an empty `parameter` no note is added (for an inner sequence, whose outer
 // extraction adds it once).
 template <class T, class Convert>
-Result<std::vector<T>> extract_sequence(PyObject* object, std::string_view parameter, Convert convert);
+Result<std::vector<T>> extract_sequence(PyObject* object, std::string_view parameter,
+                                        Convert convert);
 
 // One path: os.fspath(object), which must give a str (bytes fail with
 // "'bytes' object is not an instance of 'str'"), encoded with the filesystem
@@ -94,13 +97,15 @@ std::size_t length_hint(PyObject* object);
 }  // namespace detail
 
 template <class T, class Convert>
-Result<std::vector<T>> extract_sequence(PyObject* object, std::string_view parameter, Convert convert) {
+Result<std::vector<T>> extract_sequence(PyObject* object, std::string_view parameter,
+                                        Convert convert) {
   // Everything converted so far dies with `out` when a failure returns.
   auto fail = [&](BoundaryError error) -> BoundaryError {
     if (!parameter.empty()) error.add_note(parameter);
     return error;
   };
-  if (PyUnicode_Check(object)) return fail(BoundaryError::type_error("Can't extract `str` to `Vec`"));
+  if (PyUnicode_Check(object))
+    return fail(BoundaryError::type_error("Can't extract `str` to `Vec`"));
   if (!PySequence_Check(object)) return fail(detail::not_a_sequence_error(object));
   std::vector<T> out;
   try {

@@ -103,7 +103,8 @@ PyObject* guarded_object_call(Call&& call) {
 void raise_panic(const char* message) noexcept {
   PyObject* type = panic_exception_type();
   if (type == nullptr) return;  // the failure to make the class is pending instead
-  PyObject* text = PyUnicode_DecodeUTF8(message, static_cast<Py_ssize_t>(std::char_traits<char>::length(message)), "replace");
+  PyObject* text = PyUnicode_DecodeUTF8(
+      message, static_cast<Py_ssize_t>(std::char_traits<char>::length(message)), "replace");
   if (text == nullptr) return;
   PyErr_SetObject(type, text);
   Py_DecRef(text);

@@ -48,8 +48,8 @@ class GuardScope {
 
 // The entry of a fast-call or no-argument body: a captureless lambda that
 // hands the body and the call's arguments to its guard.
-#define QB_FAST_ENTRY(body)                                                           \
-  [](PyObject* receiver, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) { \
+#define QB_FAST_ENTRY(body)                                                                \
+  [](PyObject* receiver, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {     \
     return ::quenbrix::module::fast_call_trampoline(body, receiver, args, nargs, kwnames); \
   }
 #define QB_NOARGS_ENTRY(body) \

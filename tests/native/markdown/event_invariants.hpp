@@ -3,8 +3,7 @@
 // (for valid UTF-8 input), and element starts that never decrease in
 // document order. Returns an empty string or a description of the first
 // violation. Shared by the unit tests and the fuzz target.
-#ifndef QUENBRIX_TESTS_MARKDOWN_EVENT_INVARIANTS_HPP_
-#define QUENBRIX_TESTS_MARKDOWN_EVENT_INVARIANTS_HPP_
+#pragma once
 
 #include <cstddef>
 #include <string>
@@ -42,14 +41,16 @@ inline bool valid_utf8(std::string_view s) {
       if ((d & 0xC0) != 0x80) return false;
       cp = (cp << 6) | (d & 0x3F);
     }
-    if ((need == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (need == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+    if ((need == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+        (need == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
       return false;
     i += need + 1;
   }
   return true;
 }
 
-inline std::string check_invariants(std::string_view text, Options options, std::size_t* count = nullptr) {
+inline std::string check_invariants(std::string_view text, Options options,
+                                    std::size_t* count = nullptr) {
   bool utf8 = valid_utf8(text);
   auto boundary = [&](std::size_t p) {
     return p == text.size() || (static_cast<unsigned char>(text[p]) & 0xC0) != 0x80;
@@ -64,11 +65,13 @@ inline std::string check_invariants(std::string_view text, Options options, std:
     std::string where = "event " + std::to_string(n) + " [" + std::to_string(ev.start) + "," +
                         std::to_string(ev.end) + ")";
     if (ev.start > ev.end || ev.end > text.size()) return where + ": range outside the text";
-    if (utf8 && (!boundary(ev.start) || !boundary(ev.end))) return where + ": range splits a character";
+    if (utf8 && (!boundary(ev.start) || !boundary(ev.end)))
+      return where + ": range splits a character";
     if (ev.kind == EventKind::End) {
       if (open.empty()) return where + ": End without Start";
       const Event& s = open.back();
-      if (s.tag != ev.tag || s.start != ev.start || s.end != ev.end) return where + ": End differs from its Start";
+      if (s.tag != ev.tag || s.start != ev.start || s.end != ev.end)
+        return where + ": End differs from its Start";
       open.pop_back();
       continue;
     }
@@ -82,5 +85,3 @@ inline std::string check_invariants(std::string_view text, Options options, std:
 }
 
 }  // namespace quenbrix::markdown::testing
-
-#endif

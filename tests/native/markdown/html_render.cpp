@@ -11,11 +11,20 @@ namespace {
 void escape(std::string& out, std::string_view s) {
   for (char c : s) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out.push_back(c);
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out.push_back(c);
     }
   }
 }
@@ -28,8 +37,10 @@ void escape_href(std::string& out, std::string_view s) {
         std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
       out.push_back('%');
     } else if (std::isalnum(c) || (c < 0x80 && c && std::strchr(safe, c))) {
-      if (c == '&') out += "&amp;";
-      else out.push_back(char(c));
+      if (c == '&')
+        out += "&amp;";
+      else
+        out.push_back(char(c));
     } else {
       char buf[4];
       std::snprintf(buf, sizeof buf, "%%%02X", c);

@@ -1,7 +1,6 @@
 // A test-only HTML renderer over the event stream, producing the markup of
 // the CommonMark reference examples.
-#ifndef QUENBRIX_TESTS_MARKDOWN_HTML_RENDER_HPP_
-#define QUENBRIX_TESTS_MARKDOWN_HTML_RENDER_HPP_
+#pragma once
 
 #include <string>
 #include <string_view>
@@ -29,5 +28,3 @@ struct RenderCaseName {
 };
 
 }  // namespace quenbrix::markdown::testing
-
-#endif

@@ -1,8 +1,7 @@
 // Inputs known to drive Markdown parsers into quadratic time or deep
 // recursion, built at a chosen size. Used by the robustness tests and by the
 // benchmark, which times each at n and 2n.
-#ifndef QUENBRIX_TESTS_MARKDOWN_PATHOLOGICAL_INPUTS_HPP_
-#define QUENBRIX_TESTS_MARKDOWN_PATHOLOGICAL_INPUTS_HPP_
+#pragma once
 
 #include <cstddef>
 #include <string>
@@ -32,7 +31,8 @@ inline std::string nested_by_indent(std::size_t n, const std::string& line, std:
 
 inline const std::vector<Pathological>& pathological_inputs() {
   static const std::vector<Pathological> all = {
-      {"nested strong emphasis", [](std::size_t n) { return repeat("*a **a ", n) + "b" + repeat(" a** a*", n); }},
+      {"nested strong emphasis",
+       [](std::size_t n) { return repeat("*a **a ", n) + "b" + repeat(" a** a*", n); }},
       {"emphasis closers without openers", [](std::size_t n) { return repeat("a_ ", n); }},
       {"emphasis openers without closers", [](std::size_t n) { return repeat("_a ", n); }},
       {"mismatched emphasis", [](std::size_t n) { return repeat("*a_ ", n); }},
@@ -48,7 +48,8 @@ inline const std::vector<Pathological>& pathological_inputs() {
       {"unclosed links with angle destination", [](std::size_t n) { return repeat("[a](<b", n); }},
       {"unclosed links with bare destination", [](std::size_t n) { return repeat("[a](b", n); }},
       {"unclosed link titles", [](std::size_t n) { return repeat("[a](b \"c", n); }},
-      {"backtick runs", [](std::size_t n) {
+      {"backtick runs",
+       [](std::size_t n) {
          std::string s;
          for (std::size_t i = 1; s.size() < n * 8; ++i) s += "e" + std::string(i % 2000 + 1, '`');
          return s;
@@ -63,29 +64,38 @@ inline const std::vector<Pathological>& pathological_inputs() {
       {"block quote lines", [](std::size_t n) { return repeat(repeat(">", 50) + " a\n", n / 25); }},
       {"nested list markers", [](std::size_t n) { return repeat("- ", n) + "a\n"; }},
       {"list lines", [](std::size_t n) { return repeat("- a\n  - b\n    - c\n", n / 4); }},
-      {"blank lines in nested list items", [](std::size_t n) { return repeat("- ", n) + "x" + repeat("\n", n); }},
-      {"blank lines in nested ordered items", [](std::size_t n) { return repeat("1. ", n) + "x" + repeat("\n", n); }},
+      {"blank lines in nested list items",
+       [](std::size_t n) { return repeat("- ", n) + "x" + repeat("\n", n); }},
+      {"blank lines in nested ordered items",
+       [](std::size_t n) { return repeat("1. ", n) + "x" + repeat("\n", n); }},
       {"blank lines after a quote in nested items",
        [](std::size_t n) { return repeat("- ", n) + "> x" + repeat("\n", n); }},
       {"blank lines in code in nested items",
        [](std::size_t n) { return repeat("- ", n) + "```" + repeat("\n", n); }},
-      {"lists nested by indentation", [](std::size_t n) { return nested_by_indent(n, "- x\n", 2); }},
-      {"ordered lists nested by indentation", [](std::size_t n) { return nested_by_indent(n, "1. x\n", 3); }},
-      {"lists nested by tabs", [](std::size_t n) {
+      {"lists nested by indentation",
+       [](std::size_t n) { return nested_by_indent(n, "- x\n", 2); }},
+      {"ordered lists nested by indentation",
+       [](std::size_t n) { return nested_by_indent(n, "1. x\n", 3); }},
+      {"lists nested by tabs",
+       [](std::size_t n) {
          // Each tab is four columns: items two columns deep, so the tabs of
          // every line are partly consumed level after level.
          std::string s;
-         for (std::size_t i = 0; s.size() < n; ++i) s += repeat("\t", i / 2) + (i % 2 ? "  - x\n" : "- x\n");
+         for (std::size_t i = 0; s.size() < n; ++i)
+           s += repeat("\t", i / 2) + (i % 2 ? "  - x\n" : "- x\n");
          return s;
        }},
       {"deeply nested star lists", [](std::size_t n) { return nested_by_indent(n, "* a\n", 2); }},
-      {"many reference definitions", [](std::size_t n) {
+      {"many reference definitions",
+       [](std::size_t n) {
          std::string s;
-         for (std::size_t i = 0; i < n / 4; ++i) s += "[r" + std::to_string(i) + "]: /u" + std::to_string(i) + "\n";
+         for (std::size_t i = 0; i < n / 4; ++i)
+           s += "[r" + std::to_string(i) + "]: /u" + std::to_string(i) + "\n";
          for (std::size_t i = 0; i < n / 4; ++i) s += "[r" + std::to_string(i) + "] ";
          return s;
        }},
-      {"colliding reference labels", [](std::size_t n) {
+      {"colliding reference labels",
+       [](std::size_t n) {
          // Labels that differ only in case, inner white space or the digits
          // at their end, defined and then used.
          std::string s;
@@ -93,20 +103,25 @@ inline const std::vector<Pathological>& pathological_inputs() {
            s += "[Label  " + std::string(i % 2 ? "a" : "A") + std::to_string(i) + "]: /u\n";
          }
          std::size_t defs = s.size();
-         for (std::size_t i = 0; s.size() < 2 * defs; ++i) s += "[label " + std::string(i % 2 ? "A" : "a") + std::to_string(i) + "] ";
+         for (std::size_t i = 0; s.size() < 2 * defs; ++i)
+           s += "[label " + std::string(i % 2 ? "A" : "a") + std::to_string(i) + "] ";
          return s;
        }},
-      {"many footnotes", [](std::size_t n) {
+      {"many footnotes",
+       [](std::size_t n) {
          std::string s;
          for (std::size_t i = 0; i < n / 4; ++i) s += "a[^" + std::to_string(i) + "] ";
          s += "\n\n";
          for (std::size_t i = 0; i < n / 4; ++i) s += "[^" + std::to_string(i) + "]: x\n";
          return s;
        }},
-      {"wide table", [](std::size_t n) {
-         return "|" + repeat("a|", n / 4) + "\n|" + repeat("-|", n / 4) + "\n" + repeat("|b", n / 2) + "\n";
+      {"wide table",
+       [](std::size_t n) {
+         return "|" + repeat("a|", n / 4) + "\n|" + repeat("-|", n / 4) + "\n" +
+                repeat("|b", n / 2) + "\n";
        }},
-      {"many table rows", [](std::size_t n) { return "|a|b|\n|-|-|\n" + repeat("|x|y|\n", n / 4); }},
+      {"many table rows",
+       [](std::size_t n) { return "|a|b|\n|-|-|\n" + repeat("|x|y|\n", n / 4); }},
       {"entities", [](std::size_t n) { return repeat("&amp;&#123;&#x1F600;&bogus; ", n / 4); }},
       {"nul bytes", [](std::size_t n) { return repeat(std::string("abc\0de\0", 7), n); }},
   };
@@ -114,5 +129,3 @@ inline const std::vector<Pathological>& pathological_inputs() {
 }
 
 }  // namespace quenbrix::markdown::testing
-
-#endif

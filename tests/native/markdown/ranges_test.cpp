@@ -50,7 +50,8 @@ TEST_P(Ranges, ElementRange) {
     // The End event carries the same range.
     bool seen = false;
     for (const Event& e : evs)
-      if (e.kind == EventKind::End && e.tag == c.tag && e.start == c.start && e.end == c.end) seen = true;
+      if (e.kind == EventKind::End && e.tag == c.tag && e.start == c.start && e.end == c.end)
+        seen = true;
     EXPECT_TRUE(seen);
   }
 }
@@ -59,7 +60,8 @@ const RangeCase kRangeCases[] = {
     {"CodeSpanWithBackticks", "a `b` c", EventKind::Code, Tag::None, 2, 5},
     {"CodeSpanDoubleBackticks", "x ``a`b`` y", EventKind::Code, Tag::None, 2, 9},
     {"CodeSpanAcrossLines", "a `b\nc` d", EventKind::Code, Tag::None, 2, 7},
-    {"FencedBlockThroughClosingFence", "p\n\n```js\nx\n```\nq", EventKind::Start, Tag::CodeBlock, 3, 15},
+    {"FencedBlockThroughClosingFence", "p\n\n```js\nx\n```\nq", EventKind::Start, Tag::CodeBlock, 3,
+     15},
     {"FencedBlockAtEnd", "```\nx\n```", EventKind::Start, Tag::CodeBlock, 0, 9},
     {"UnclosedFenceToEnd", "~~~\nx\ny", EventKind::Start, Tag::CodeBlock, 0, 7},
     {"IndentedCode", "    x\n    y\n\nz", EventKind::Start, Tag::CodeBlock, 4, 12},
@@ -86,21 +88,23 @@ const RangeCase kRangeCases[] = {
     // Unicode 15/16 data: U+1FAE8 SHAKING FACE is a symbol, so the "*" after it
     // opens before the quote; U+A7CB RAMS HORN folds to U+0264, so the labels match.
     {"EmphasisAfterNewSymbol", "\xF0\x9F\xAB\xA8*\"a\"*", EventKind::Start, Tag::Emphasis, 4, 9},
-    {"ReferenceLabelNewCaseFold", "[\xEA\x9F\x8B]\n\n[\xC9\xA4]: /u", EventKind::Start, Tag::Link, 0, 5},
+    {"ReferenceLabelNewCaseFold", "[\xEA\x9F\x8B]\n\n[\xC9\xA4]: /u", EventKind::Start, Tag::Link,
+     0, 5},
 };
 
 INSTANTIATE_TEST_SUITE_P(Events, Ranges, ::testing::ValuesIn(kRangeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LinkAttributes, TypesOfEveryLinkForm) {
-  std::vector<Event> evs = events(
-      "[i](u) [f][r] [r][] [r] <http://x.y> <a@b.c> ![m](p)\n\n[r]: /ref \"T\"");
+  std::vector<Event> evs =
+      events("[i](u) [f][r] [r][] [r] <http://x.y> <a@b.c> ![m](p)\n\n[r]: /ref \"T\"");
   std::vector<LinkType> types;
   for (const Event& ev : evs)
-    if (ev.kind == EventKind::Start && (ev.tag == Tag::Link || ev.tag == Tag::Image)) types.push_back(ev.link_type);
-  EXPECT_EQ(types, (std::vector<LinkType>{LinkType::Inline, LinkType::Reference, LinkType::Collapsed,
-                                          LinkType::Shortcut, LinkType::Autolink, LinkType::Email,
-                                          LinkType::Inline}));
+    if (ev.kind == EventKind::Start && (ev.tag == Tag::Link || ev.tag == Tag::Image))
+      types.push_back(ev.link_type);
+  EXPECT_EQ(types, (std::vector<LinkType>{LinkType::Inline, LinkType::Reference,
+                                          LinkType::Collapsed, LinkType::Shortcut,
+                                          LinkType::Autolink, LinkType::Email, LinkType::Inline}));
   Event ref = find(evs, EventKind::Start, Tag::Link, 1);
   EXPECT_EQ(ref.dest, "/ref");
   EXPECT_EQ(ref.title, "T");
@@ -129,12 +133,14 @@ TEST(LinkAttributes, DestinationAndTitleAreDecoded) {
 
 TEST(LinkAttributes, UnresolvedReferenceStaysText) {
   for (const char* md : {"[a][nope]", "[nope]", "[nope][]"}) {
-    for (const Event& ev : events(md)) EXPECT_FALSE(ev.kind == EventKind::Start && ev.tag == Tag::Link) << md;
+    for (const Event& ev : events(md))
+      EXPECT_FALSE(ev.kind == EventKind::Start && ev.tag == Tag::Link) << md;
   }
 }
 
 TEST(BlockAttributes, HeadingCodeAndListAttributes) {
-  std::vector<Event> evs = events("Title\n=====\n\n### Three\n\n```rust  x\ncode\n```\n\n3. a\n4. b\n");
+  std::vector<Event> evs =
+      events("Title\n=====\n\n### Three\n\n```rust  x\ncode\n```\n\n3. a\n4. b\n");
   Event h1 = find(evs, EventKind::Start, Tag::Heading);
   EXPECT_EQ(h1.level, 1);
   EXPECT_TRUE(h1.setext);

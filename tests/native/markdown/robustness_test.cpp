@@ -23,7 +23,8 @@ TEST(Robustness, PathologicalInputsKeepInvariants) {
 
 TEST(Robustness, DeepNestingNeedsNoStack) {
   // Deep enough that recursion per level would overflow the stack.
-  for (const std::string& unit : {std::string("> "), std::string("- "), std::string("1. "), std::string("[^a]: ")}) {
+  for (const std::string& unit :
+       {std::string("> "), std::string("- "), std::string("1. "), std::string("[^a]: ")}) {
     std::string text = testing::repeat(unit, 100000) + "x\n" + testing::repeat(unit, 100) + "y";
     std::size_t count = 0;
     EXPECT_EQ(testing::check_invariants(text, Options::notes(), &count), "") << unit;
@@ -73,11 +74,65 @@ TEST(Robustness, EdgeInputs) {
 // Random documents built from Markdown's syntax tokens, with a fixed seed so
 // that the run is the same every time.
 TEST(Robustness, RandomTokenSoup) {
-  const char* tokens[] = {"\n", "\r\n", "\r", "\t", "    ", "> ", "- ", "* ", "1. ", "2) ", "# ", "### ", "===",
-                          "---", "...", "```", "~~~", "`", "``", "*", "**", "_", "__", "~", "~~", "[", "]", "![",
-                          "](", ")", "(", "][", "[^", "]:", "<", ">", "<http://a.b>", "<a@b.c>", "<div>", "<!--",
-                          "-->", "<?", "&amp;", "&#35;", "\\", "|", "|-|", ":-:", "[ ] ", "[x] ", "\"", "'",
-                          "a", "b ", "word ", "\xC3\xA9", "\xE2\x80\x83", "  \n", "\\\n"};
+  const char* tokens[] = {"\n",
+                          "\r\n",
+                          "\r",
+                          "\t",
+                          "    ",
+                          "> ",
+                          "- ",
+                          "* ",
+                          "1. ",
+                          "2) ",
+                          "# ",
+                          "### ",
+                          "===",
+                          "---",
+                          "...",
+                          "```",
+                          "~~~",
+                          "`",
+                          "``",
+                          "*",
+                          "**",
+                          "_",
+                          "__",
+                          "~",
+                          "~~",
+                          "[",
+                          "]",
+                          "![",
+                          "](",
+                          ")",
+                          "(",
+                          "][",
+                          "[^",
+                          "]:",
+                          "<",
+                          ">",
+                          "<http://a.b>",
+                          "<a@b.c>",
+                          "<div>",
+                          "<!--",
+                          "-->",
+                          "<?",
+                          "&amp;",
+                          "&#35;",
+                          "\\",
+                          "|",
+                          "|-|",
+                          ":-:",
+                          "[ ] ",
+                          "[x] ",
+                          "\"",
+                          "'",
+                          "a",
+                          "b ",
+                          "word ",
+                          "\xC3\xA9",
+                          "\xE2\x80\x83",
+                          "  \n",
+                          "\\\n"};
   std::mt19937 rng(7);
   for (int doc = 0; doc < 3000; ++doc) {
     std::string text;

@@ -16,7 +16,8 @@ using Lines = std::vector<std::uint64_t>;
 
 namespace {
 
-std::vector<qp::HeadingCandidate> headings(std::initializer_list<std::pair<std::uint8_t, std::uint64_t>> lv) {
+std::vector<qp::HeadingCandidate> headings(
+    std::initializer_list<std::pair<std::uint8_t, std::uint64_t>> lv) {
   std::vector<qp::HeadingCandidate> out;
   for (auto [level, line] : lv) out.push_back({"h", line, level});
   return out;
@@ -47,17 +48,18 @@ TEST_P(UniqueSlugs, NumberedAgainstSlugsGivenSoFar) {
   EXPECT_EQ(slugs, GetParam().slugs);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, UniqueSlugs,
-                         ::testing::Values(SlugCase{{"A", "A", "A"}, {"a", "a-1", "a-2"}},
-                                           SlugCase{{"A", "A-1", "A"}, {"a", "a-1", "a-2"}},
-                                           SlugCase{{"A", "A", "A-1"}, {"a", "a-1", "a-1-1"}},
-                                           SlugCase{{"a", "a", "a-1", "a"}, {"a", "a-1", "a-1-1", "a-2"}},
-                                           SlugCase{{"a-1", "a", "a", "a"}, {"a-1", "a", "a-2", "a-3"}},
-                                           SlugCase{{"a", "a-2", "a", "a", "a"}, {"a", "a-2", "a-1", "a-3", "a-4"}},
-                                           SlugCase{{"a-1", "a-1", "a", "a", "a-1"},
-                                                    {"a-1", "a-1-1", "a", "a-2", "a-1-2"}},
-                                           SlugCase{{"!", "?"}, {"", "-1"}},
-                                           SlugCase{{"Hello World"}, {"hello-world"}}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, UniqueSlugs,
+    ::testing::Values(SlugCase{{"A", "A", "A"}, {"a", "a-1", "a-2"}},
+                      SlugCase{{"A", "A-1", "A"}, {"a", "a-1", "a-2"}},
+                      SlugCase{{"A", "A", "A-1"}, {"a", "a-1", "a-1-1"}},
+                      SlugCase{{"a", "a", "a-1", "a"}, {"a", "a-1", "a-1-1", "a-2"}},
+                      SlugCase{{"a-1", "a", "a", "a"}, {"a-1", "a", "a-2", "a-3"}},
+                      SlugCase{{"a", "a-2", "a", "a", "a"}, {"a", "a-2", "a-1", "a-3", "a-4"}},
+                      SlugCase{{"a-1", "a-1", "a", "a", "a-1"},
+                               {"a-1", "a-1-1", "a", "a-2", "a-1-2"}},
+                      SlugCase{{"!", "?"}, {"", "-1"}},
+                      SlugCase{{"Hello World"}, {"hello-world"}}));
 
 // The remembered next suffix gives exactly the slugs of counting from 1 for
 // every heading, over random runs of bases that collide with each other's
@@ -71,9 +73,11 @@ TEST(UniqueSlugs, SameAsCountingFromOneEachTime) {
     for (int i = 0; i < 40; ++i) {
       const std::string& text = pool[rng() % pool.size()];
       std::string expected = text;
-      for (std::uint64_t n = 1; naive.count(expected) != 0; ++n) expected = text + "-" + std::to_string(n);
+      for (std::uint64_t n = 1; naive.count(expected) != 0; ++n)
+        expected = text + "-" + std::to_string(n);
       naive.insert(expected);
-      ASSERT_EQ(qp::unique_heading_slug(text, taken), expected) << "run " << run << ", heading " << i;
+      ASSERT_EQ(qp::unique_heading_slug(text, taken), expected)
+          << "run " << run << ", heading " << i;
     }
   }
 }
@@ -99,17 +103,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AtxCase{"# Title", 0, 1, "Title"},
                       AtxCase{"##   Title   ##  ", 0, 2, "Title"},
                       AtxCase{"# Title \\#", 0, 1, "Title \\#"},
-                      AtxCase{"# Title #not", 0, 1, "Title #not"},
-                      AtxCase{"### ###", 0, 3, "###"},
-                      AtxCase{"#", 0, 1, ""},
-                      AtxCase{"#\t*a*\t#\t", 0, 1, "*a*"},
-                      AtxCase{"# A\r# B", 0, 1, "A\r# B"},
-                      AtxCase{"# A\r# B", 4, 1, "B"},
-                      AtxCase{"> ## x ##\n", 2, 2, "x"},
-                      AtxCase{"   # a\xE3\x80\x80", 3, 1, "a"},
+                      AtxCase{"# Title #not", 0, 1, "Title #not"}, AtxCase{"### ###", 0, 3, "###"},
+                      AtxCase{"#", 0, 1, ""}, AtxCase{"#\t*a*\t#\t", 0, 1, "*a*"},
+                      AtxCase{"# A\r# B", 0, 1, "A\r# B"}, AtxCase{"# A\r# B", 4, 1, "B"},
+                      AtxCase{"> ## x ##\n", 2, 2, "x"}, AtxCase{"   # a\xE3\x80\x80", 3, 1, "a"},
                       // A setext heading read by the ATX rule drops `level` bytes.
-                      AtxCase{"#tag\n===", 0, 1, "tag"},
-                      AtxCase{"#tag\n---", 0, 2, "ag"},
+                      AtxCase{"#tag\n===", 0, 1, "tag"}, AtxCase{"#tag\n---", 0, 2, "ag"},
                       AtxCase{"#\xC3\xA9\n---", 0, 2, ""}));
 
 TEST(SetextText, JoinsLinesFromRecordedStartsAndRestoresBackslashes) {
@@ -170,8 +169,8 @@ TEST(AssembleNote, CombinesHandMadeWalkWithScans) {
 TEST(AssembleNote, EmptyTextHasNoFacts) {
   const qp::LineIndex index = qp::build_line_index("");
   const qp::NoteFacts f = qp::assemble_note("", index, std::nullopt, qp::mask_math("", {}, {}), {});
-  EXPECT_TRUE(f.tags.empty() && f.links.empty() && f.headings.empty() &&
-              f.block_ids.empty() && f.footnotes.empty());
+  EXPECT_TRUE(f.tags.empty() && f.links.empty() && f.headings.empty() && f.block_ids.empty() &&
+              f.footnotes.empty());
   EXPECT_FALSE(f.front_matter || f.title);
 }
 

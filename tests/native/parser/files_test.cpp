@@ -46,8 +46,8 @@ class Files : public ::testing::Test {
 TEST_F(Files, ParsesEveryFileIntoItsOwnSlot) {
   std::vector<std::string> paths;
   for (int i = 0; i < 100; ++i) {
-    paths.push_back(write("n" + std::to_string(i) + ".md", "# Title " + std::to_string(i) + "\n#tag" +
-                                                               std::to_string(i) + "\n"));
+    paths.push_back(write("n" + std::to_string(i) + ".md",
+                          "# Title " + std::to_string(i) + "\n#tag" + std::to_string(i) + "\n"));
   }
   parser::FirstError first;
   const std::vector<parser::ParsedFile> files = parser::parse_files(*workers_, paths, first);
@@ -99,7 +99,10 @@ TEST_P(FileFailures, FirstFailureIsRecordedWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Failures, FileFailures,
                          ::testing::Values(FailureCase{"Missing", nullptr, ENOENT, 0},
-                                           FailureCase{"NotUtf8", "ab\xFF" "cd", 0, 2},
+                                           FailureCase{"NotUtf8",
+                                                       "ab\xFF"
+                                                       "cd",
+                                                       0, 2},
                                            FailureCase{"CutSequenceAtTheEnd", "abc\xE2\x82", 0, 3}),
                          [](const auto& info) { return info.param.name; });
 
@@ -129,9 +132,11 @@ TEST_F(Files, ChangedFlagsComparePairByPair) {
   const std::string other = write("other.md", "abd");
   const std::string fifo = (dir_ / "pipe").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const std::vector<std::string> paths = {same, longer, other, (dir_ / "absent").string(), fifo, same};
+  const std::vector<std::string> paths = {same, longer, other, (dir_ / "absent").string(),
+                                          fifo, same};
   const std::vector<std::string_view> texts = {"abc", "abc", "abc", "", "", "ab"};
-  EXPECT_EQ(parser::changed_flags(*workers_, paths, texts), (std::vector<std::uint8_t>{0, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(parser::changed_flags(*workers_, paths, texts),
+            (std::vector<std::uint8_t>{0, 1, 1, 1, 1, 1}));
   EXPECT_TRUE(parser::changed_flags(*workers_, {}, {}).empty());
 }
 

@@ -32,12 +32,10 @@ TEST_P(Tags, LabelsAndCodePointOffsets) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Tags,
     ::testing::Values(TagCase{"#a #b", {{"a", 1}, {"b", 4}}},
-                      TagCase{"#a #a", {{"a", 1}, {"a", 4}}},
-                      TagCase{"#a#b", {{"a", 1}}},
+                      TagCase{"#a #a", {{"a", 1}, {"a", 4}}}, TagCase{"#a#b", {{"a", 1}}},
                       TagCase{"a#b ##a #1a # Heading", {}},
                       TagCase{"text #a, #b/c-d_e #1x", {{"a", 6}, {"b/c-d_e", 10}}},
-                      TagCase{"#tag\xC3\xA9", {{"tag", 1}}},
-                      TagCase{"\xC3\xA9 #tag", {{"tag", 3}}},
+                      TagCase{"#tag\xC3\xA9", {{"tag", 1}}}, TagCase{"\xC3\xA9 #tag", {{"tag", 3}}},
                       TagCase{"\xE6\x97\xA5\xE6\x9C\xAC #x", {{"x", 4}}},
                       TagCase{"a\n#b", {{"b", 3}}},
                       TagCase{"a\r#b\t#c\v#d\f#e", {{"b", 3}, {"c", 6}, {"d", 9}, {"e", 12}}},
@@ -49,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
 // iterating the pattern over the whole text, on random texts of the bytes
 // that matter around tags.
 TEST(Tags, SameAsSearchingTheWholeText) {
-  const std::string alphabet[] = {"#", "#", " ", "\n", "\t", "\r", "\v", "a", "_", "1", "/", "-", "\xC3\xA9", "x"};
+  const std::string alphabet[] = {"#", "#", " ", "\n", "\t", "\r",       "\v",
+                                  "a", "_", "1", "/",  "-",  "\xC3\xA9", "x"};
   std::mt19937 rng(3);
   for (int run = 0; run < 20000; ++run) {
     std::string text;
@@ -76,9 +75,9 @@ TEST(Tags, PositionsAreTakenAgainstTheSource) {
 
 struct LineCase {
   std::string text;
-  Labels anchors;        // block ids with their columns below
+  Labels anchors;  // block ids with their columns below
   std::vector<std::uint64_t> anchor_columns;
-  Labels footnotes;      // "label|body"
+  Labels footnotes;  // "label|body"
 };
 
 class LineScan : public ::testing::TestWithParam<LineCase> {};
@@ -106,15 +105,12 @@ TEST_P(LineScan, BlockIdsAndFootnotes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LineScan,
-    ::testing::Values(LineCase{"Para ^id-1", {"id-1"}, {7}, {}},
-                      LineCase{"^top", {"top"}, {2}, {}},
-                      LineCase{"a ^x ^y", {"y"}, {7}, {}},
-                      LineCase{"a^x\na ^x.", {}, {}, {}},
+    ::testing::Values(LineCase{"Para ^id-1", {"id-1"}, {7}, {}}, LineCase{"^top", {"top"}, {2}, {}},
+                      LineCase{"a ^x ^y", {"y"}, {7}, {}}, LineCase{"a^x\na ^x.", {}, {}, {}},
                       LineCase{"a ^x \t\r\nb ^y\r", {"x", "y"}, {4, 4}, {}},
                       LineCase{"[^1]: Note.", {}, {}, {"1|Note."}},
                       LineCase{"   [^n]:   Spaced  ", {}, {}, {"n|Spaced"}},
-                      LineCase{"    [^n]: x", {}, {}, {}},
-                      LineCase{"[^]: x", {}, {}, {}},
+                      LineCase{"    [^n]: x", {}, {}, {}}, LineCase{"[^]: x", {}, {}, {}},
                       LineCase{"[^1]:", {}, {}, {"1|"}},
                       LineCase{"[^a b]:x\n[^c]d", {}, {}, {"a b|x"}},
                       LineCase{"[^1]: text ^blk", {"blk"}, {13}, {"1|text ^blk"}},

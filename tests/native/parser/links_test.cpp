@@ -55,14 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"wiki", "", none, none, "[[]]", 14}}},
         WikiCase{"[[ a ]]", {{"wiki", " a ", none, none, "[[ a ]]", 0}}},
         WikiCase{"[[a\\b]]", {{"wiki", "ab", none, none, "[[a\\b]]", 0}}},
-        WikiCase{"[[a\\|b]]", {{"wiki", "a", none, "b", "[[a\\|b]]", 0}}},
-        WikiCase{"\\[[a]]", {}},
+        WikiCase{"[[a\\|b]]", {{"wiki", "a", none, "b", "[[a\\|b]]", 0}}}, WikiCase{"\\[[a]]", {}},
         WikiCase{"\\\\[[a]]", {{"wiki", "a", none, none, "[[a]]", 2}}},
         WikiCase{"\\![[a]]", {{"wiki", "a", none, none, "[[a]]", 2}}},
-        WikiCase{"\\\\![[a]]", {{"embed", "a", none, none, "![[a]]", 2}}},
-        WikiCase{"[[a\nb]]", {}},
-        WikiCase{"[[a]b]]", {}},
-        WikiCase{"[[a]]]", {{"wiki", "a", none, none, "[[a]]", 0}}},
+        WikiCase{"\\\\![[a]]", {{"embed", "a", none, none, "![[a]]", 2}}}, WikiCase{"[[a\nb]]", {}},
+        WikiCase{"[[a]b]]", {}}, WikiCase{"[[a]]]", {{"wiki", "a", none, none, "[[a]]", 0}}},
         WikiCase{"[[[a]]", {{"wiki", "[a", none, none, "[[[a]]", 0}}},
         // An unclosed "[[" does not hide the next link; a dropped candidate
         // resumes the scan after its "]]".
@@ -78,8 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WikiLinks, DroppedOnlyWhenTheStartIsExcluded) {
   auto targets = [](const std::string& src, std::vector<qp::ByteRange> ranges) {
     std::vector<std::string> out;
-    for (const auto& l : qp::scan_wiki_links(src, qp::merge_ranges(std::move(ranges)),
-                                             qp::build_line_index(src))) {
+    for (const auto& l :
+         qp::scan_wiki_links(src, qp::merge_ranges(std::move(ranges)), qp::build_line_index(src))) {
       out.push_back(l.second.kind + ":" + l.second.target);
     }
     return out;
@@ -122,19 +119,15 @@ TEST_P(MdLinks, SchemeAndProtocolRelativeUrlsAreDropped) {
   EXPECT_EQ(link->second.raw, src);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MdLinks,
-                         ::testing::Values(MdCase{"Page.md#Sec", true, "Page.md", "Sec"},
-                                           MdCase{"#Sec", true, "", "Sec"},
-                                           MdCase{"a#", true, "a", none},
-                                           MdCase{"", true, "", none},
-                                           MdCase{"1a:b", true, "1a:b", none},
-                                           MdCase{"./a:b", true, "./a:b", none},
-                                           MdCase{"a b:c", true, "a b:c", none},
-                                           MdCase{":x", true, ":x", none},
-                                           MdCase{"mailto:x", false, "", none},
-                                           MdCase{"C:/x", false, "", none},
-                                           MdCase{"a+b.c-d:x", false, "", none},
-                                           MdCase{"//host/x", false, "", none}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, MdLinks,
+    ::testing::Values(MdCase{"Page.md#Sec", true, "Page.md", "Sec"},
+                      MdCase{"#Sec", true, "", "Sec"}, MdCase{"a#", true, "a", none},
+                      MdCase{"", true, "", none}, MdCase{"1a:b", true, "1a:b", none},
+                      MdCase{"./a:b", true, "./a:b", none}, MdCase{"a b:c", true, "a b:c", none},
+                      MdCase{":x", true, ":x", none}, MdCase{"mailto:x", false, "", none},
+                      MdCase{"C:/x", false, "", none}, MdCase{"a+b.c-d:x", false, "", none},
+                      MdCase{"//host/x", false, "", none}));
 
 TEST(MdLinks, EmptyTextHasNoAliasAndExcludedOrBadRangesAreDropped) {
   const std::string src = "x [](y)";

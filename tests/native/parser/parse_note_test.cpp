@@ -42,14 +42,11 @@ TEST_P(NoteTags, TagPositionsAgreeWithParseNote) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, NoteTags,
-    ::testing::Values(TagCase{"`x`#tag", {{"tag", 4}}},
-                      TagCase{"`#x` #y", {{"y", 6}}},
+    ::testing::Values(TagCase{"`x`#tag", {{"tag", 4}}}, TagCase{"`#x` #y", {{"y", 6}}},
                       TagCase{"---\ntags: #x\n---\n#y", {{"y", 18}}},
-                      TagCase{"costs $5 #x and $6", {}},
-                      TagCase{"$$\n#x\n$$", {}},
+                      TagCase{"costs $5 #x and $6", {}}, TagCase{"$$\n#x\n$$", {}},
                       TagCase{"```\n#x\n```\n#z", {{"z", 12}}},
-                      TagCase{"# Title #tag", {{"tag", 9}}},
-                      TagCase{"[[#Sec]] [x](#frag)", {}},
+                      TagCase{"# Title #tag", {{"tag", 9}}}, TagCase{"[[#Sec]] [x](#frag)", {}},
                       TagCase{"#caf\xC3\xA9", {{"caf", 1}}}));
 
 TEST(ParseNote, EmptyTextHasNoFacts) {

@@ -26,21 +26,20 @@ TEST_P(PositionAt, CountsCodePointsAndOnlyLineFeedsEndLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PositionAt,
-    ::testing::Values(PositionCase{"", 0, {1, 1, 0}},
-                      PositionCase{"a\nb", 2, {2, 1, 2}},
-                      PositionCase{"a\n", 2, {2, 1, 2}},            // empty last line
-                      PositionCase{"\xC3\xA9\nx", 3, {2, 1, 2}},    // é is two bytes
-                      PositionCase{"a\r\nb", 3, {2, 1, 3}},         // "\r" counts on line 1
-                      PositionCase{"ab\rcd", 3, {1, 4, 3}},         // lone "\r" ends no line
+    ::testing::Values(PositionCase{"", 0, {1, 1, 0}}, PositionCase{"a\nb", 2, {2, 1, 2}},
+                      PositionCase{"a\n", 2, {2, 1, 2}},          // empty last line
+                      PositionCase{"\xC3\xA9\nx", 3, {2, 1, 2}},  // é is two bytes
+                      PositionCase{"a\r\nb", 3, {2, 1, 3}},       // "\r" counts on line 1
+                      PositionCase{"ab\rcd", 3, {1, 4, 3}},       // lone "\r" ends no line
                       PositionCase{"\xE6\x97\xA5\xE6\x9C\xAC x", 7, {1, 4, 3}},
                       PositionCase{"x\n\xF0\x9F\x98\x80y\nz", 6, {2, 2, 3}},
-                      PositionCase{"ab", 2, {1, 3, 2}}));           // text end
+                      PositionCase{"ab", 2, {1, 3, 2}}));  // text end
 
 TEST(LineIndex, ListsStartsInBytesAndCodePoints) {
   const qp::LineIndex index = qp::build_line_index("\xC3\xA9\nx\n");
   EXPECT_EQ(index.line_starts, (std::vector<std::uint64_t>{0, 3, 5}));
   EXPECT_EQ((std::vector<std::uint64_t>{index.line_char_start(0), index.line_char_start(1),
-                                         index.line_char_start(2)}),
+                                        index.line_char_start(2)}),
             (std::vector<std::uint64_t>{0, 2, 4}));
   EXPECT_EQ(qp::build_line_index("").line_count(), 1u);
 }
@@ -87,11 +86,9 @@ TEST_P(LineContent, DropsOneLineFeedThenOneCarriageReturn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LineContent,
-                         ::testing::Values(ContentCase{"x\r", 0, "x"},
-                                           ContentCase{"x\r\n", 0, "x"},
+                         ::testing::Values(ContentCase{"x\r", 0, "x"}, ContentCase{"x\r\n", 0, "x"},
                                            ContentCase{"\r\n", 0, ""},
                                            ContentCase{"x\r\r\n", 0, "x\r"},
-                                           ContentCase{"a\nb", 1, "b"},
-                                           ContentCase{"a\n", 1, ""}));
+                                           ContentCase{"a\nb", 1, "b"}, ContentCase{"a\n", 1, ""}));
 
 }  // namespace

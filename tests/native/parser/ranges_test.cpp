@@ -36,17 +36,14 @@ TEST_P(FrontMatter, BodyAndRange) {
 INSTANTIATE_TEST_SUITE_P(
     Table, FrontMatter,
     ::testing::Values(FrontCase{"---\ntitle: A\n---\ntext", true, "title: A", 17},
-                      FrontCase{"---\n---", true, "", 7},
-                      FrontCase{"---\n...\n", true, "", 8},
+                      FrontCase{"---\n---", true, "", 7}, FrontCase{"---\n...\n", true, "", 8},
                       FrontCase{"---\n\n---\n", true, "", 9},
                       FrontCase{"---\na\n\n---", true, "a\n", 10},
                       FrontCase{"---\r\nk: v\r\n---\r\nx", true, "k: v", 16},
                       FrontCase{"---\na\r\nb\r\n---", true, "a\r\nb", 13},
                       FrontCase{"---\n --- \n---\n", true, " --- ", 14},
-                      FrontCase{"---", false, "", 0},
-                      FrontCase{"---\na", false, "", 0},
-                      FrontCase{"--- \n---", false, "", 0},
-                      FrontCase{"...\n---", false, "", 0},
+                      FrontCase{"---", false, "", 0}, FrontCase{"---\na", false, "", 0},
+                      FrontCase{"--- \n---", false, "", 0}, FrontCase{"...\n---", false, "", 0},
                       FrontCase{"\xEF\xBB\xBF---\na\n---", false, "", 0}));
 
 TEST(MergeRanges, SortsAndJoinsTouchingOrOverlappingRanges) {
@@ -69,7 +66,10 @@ TEST(ExcludedRanges, ContainsIsHalfOpen) {
 }
 
 TEST(MaskRanges, BlanksEveryByteButLineFeeds) {
-  EXPECT_EQ(qp::mask_ranges("a\xC3\xA9" "b\n", {{1, 4}}), "a   \n");
+  EXPECT_EQ(qp::mask_ranges("a\xC3\xA9"
+                            "b\n",
+                            {{1, 4}}),
+            "a   \n");
   EXPECT_EQ(qp::mask_ranges("ab\r\ncd", {{3, 5}, {1, 4}}), "a  \n d");
 }
 
@@ -99,22 +99,23 @@ TEST_P(MaskMath, PairsDollarsAndMasks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MaskMath,
-    ::testing::Values(
-        MathCase{"$$\nx\n$$", {}, {{0, 7}}, {{0, 7}}, "  \n \n  "},
-        // An even marker count pairs every two markers, blank lines or not.
-        MathCase{"$$a\n\nb$$", {}, {{0, 8}}, {{0, 8}}, "   \n\n   "},
-        // Odd: a pair around a blank line is rejected for display math, but
-        // the sequential "$$" spans do not look at blank lines.
-        MathCase{"$$a\n\nb$$ $$c$$ $$", {}, {{6, 11}, {12, 17}}, {{0, 8}, {9, 14}},
-                 "   \n\n          $$"},
-        MathCase{"$$", {}, {}, {}, "$$"},
-        MathCase{"$$$", {}, {}, {}, "$$$"},
-        MathCase{"Cost $5 and $10.", {}, {}, {{5, 13}}, "Cost         10."},
-        MathCase{"a $b\nc$ d", {}, {}, {}, "a $b\nc$ d"},
-        MathCase{"\\$x$", {}, {}, {{1, 4}}, "\\   "},
-        MathCase{"a $$ b $c$", {}, {}, {{7, 10}}, "a $$ b    "},
-        // A code span (from the walk) holding "$a", then a lone "$".
-        MathCase{"`$a` b $", {{0, 4}}, {}, {{0, 4}}, "     b $"}));
+    ::testing::Values(MathCase{"$$\nx\n$$", {}, {{0, 7}}, {{0, 7}}, "  \n \n  "},
+                      // An even marker count pairs every two markers, blank lines or not.
+                      MathCase{"$$a\n\nb$$", {}, {{0, 8}}, {{0, 8}}, "   \n\n   "},
+                      // Odd: a pair around a blank line is rejected for display math, but
+                      // the sequential "$$" spans do not look at blank lines.
+                      MathCase{"$$a\n\nb$$ $$c$$ $$",
+                               {},
+                               {{6, 11}, {12, 17}},
+                               {{0, 8}, {9, 14}},
+                               "   \n\n          $$"},
+                      MathCase{"$$", {}, {}, {}, "$$"}, MathCase{"$$$", {}, {}, {}, "$$$"},
+                      MathCase{"Cost $5 and $10.", {}, {}, {{5, 13}}, "Cost         10."},
+                      MathCase{"a $b\nc$ d", {}, {}, {}, "a $b\nc$ d"},
+                      MathCase{"\\$x$", {}, {}, {{1, 4}}, "\\   "},
+                      MathCase{"a $$ b $c$", {}, {}, {{7, 10}}, "a $$ b    "},
+                      // A code span (from the walk) holding "$a", then a lone "$".
+                      MathCase{"`$a` b $", {{0, 4}}, {}, {{0, 4}}, "     b $"}));
 
 TEST(MaskMath, FrontMatterRangeIsExcludedAndMasked) {
   const std::string src = "---\na: $x\n---\n$y$";

@@ -77,12 +77,22 @@ INSTANTIATE_TEST_SUITE_P(
         InlineCase{"TitleRightAfterAngleDestination", "[a](<b>\"t\")", {{"b", "a"}}, {}},
         InlineCase{"VerticalTabBeforeDefinitionDestination", "[x]:\v[]()", {}, {}},
         InlineCase{"FormFeedAroundDestination", "[a](\v/u\f)", {{"/u", "a"}}, {}},
-        InlineCase{"DeleteInBareDestination", "[a](b\x7f" "c)", {{"b\x7f" "c", "a"}}, {}},
+        InlineCase{"DeleteInBareDestination",
+                   "[a](b\x7f"
+                   "c)",
+                   {{"b\x7f"
+                     "c",
+                     "a"}},
+                   {}},
         InlineCase{"FootnoteLabelIsNoReferenceLabel", "[[a][^b]](c)\n\n[a]: /u", {}, {}},
         InlineCase{"CaretOverLineMakesReferenceDefinition", "[^\n]:[]()", {}, {}},
-        InlineCase{"FootnoteFormIsNoReferenceLabel", "[^a\nb]: /u\n\n[[^a b]](c)", {{"c", "[^a b]"}}, {}},
+        InlineCase{
+            "FootnoteFormIsNoReferenceLabel", "[^a\nb]: /u\n\n[[^a b]](c)", {{"c", "[^a b]"}}, {}},
         InlineCase{"LabelOverTwoLineEndingsIsNoLabel", "[[a][a\n\v\nb]](c)\n\n[a]: /u", {}, {}},
-        InlineCase{"DefinitionLabelOverTwoLineEndings", "[a\n\f\nb]: /u\n\n[[a b]](c)", {{"c", "[a b]"}}, {}},
+        InlineCase{"DefinitionLabelOverTwoLineEndings",
+                   "[a\n\f\nb]: /u\n\n[[a b]](c)",
+                   {{"c", "[a b]"}},
+                   {}},
         InlineCase{"CaretAloneIsAReferenceLabel", "[^]: /u\n\n[[^]](c)", {}, {}},
         // ASCII letters do not count toward the length limit of a label.
         InlineCase{"LongAsciiLabel",
@@ -98,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         InlineCase{"TabsMakeHardBreak", "[a\t\t\nb](c)", {{"c", "a b"}}, {}},
         InlineCase{"FormFeedBeforeLineEndIsDropped", "[\f\n]()", {{"", " "}}, {}},
         // NUL stays as it is.
-        InlineCase{"NulKeptInLinkText", std::string("[a\0b](c)", 8), {{"c", std::string("a\0b", 3)}}, {}},
+        InlineCase{
+            "NulKeptInLinkText", std::string("[a\0b](c)", 8), {{"c", std::string("a\0b", 3)}}, {}},
         // Strikethrough.
         InlineCase{"TildeCloserBlocksEarlierOpeners", "[~a~~a~]()", {{"", "~a~~a~"}}, {}},
         InlineCase{"DoubleTildeOpensBeforePunctuation", "[a~~.b~~](c)", {{"c", "a.b"}}, {}},
@@ -113,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
         InlineCase{"EscapedBracketAfterDefinedLabel", "[y]:`\n[[y]\\[*]()", {{"", "[y][*"}}, {}},
         InlineCase{"EscapedBracketOpensDefinedLabel", "[[a]\\[b]](c)\n\n[b]: /u", {}, {}},
         InlineCase{"BlankLabelLeavesShortcut", "[[a][ ]](c)\n\n[a]: /u", {}, {}},
-        InlineCase{"FootnoteLabelOverLineIsLinkLabel", "[^1]:[[^1][^\n]]()", {{"", "[^1][^ ]"}}, {}}),
+        InlineCase{
+            "FootnoteLabelOverLineIsLinkLabel", "[^1]:[[^1][^\n]]()", {{"", "[^1][^ ]"}}, {}}),
     [](const ::testing::TestParamInfo<InlineCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

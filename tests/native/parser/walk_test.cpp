@@ -30,27 +30,26 @@ TEST_P(WalkHeadings, TextLineAndLevel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WalkHeadings,
-    ::testing::Values(
-        HeadingCase{"# Title", {{"Title", 0, 1}}},
-        HeadingCase{"##   Title   ##  ", {{"Title", 0, 2}}},
-        HeadingCase{"# Title \\#", {{"Title \\#", 0, 1}}},
-        HeadingCase{"# Title #not", {{"Title #not", 0, 1}}},
-        HeadingCase{"### ###", {{"###", 0, 3}}},
-        HeadingCase{"#", {{"", 0, 1}}},
-        HeadingCase{"Title\n===", {{"Title", 0, 1}}},
-        HeadingCase{"Foo\nbar\n---", {{"Foo\nbar", 0, 2}}},
-        HeadingCase{"#tag\n===", {{"tag", 0, 1}}},
-        HeadingCase{"#tag\n---", {{"ag", 0, 2}}},
-        HeadingCase{"> Foo\n> bar\n> ===", {{"Foo\nbar", 0, 1}}},
-        HeadingCase{"Foo\n\\*bar\n===", {{"Foo\n\\*bar", 0, 1}}},
-        // A code span across the line break: line 2 is read from the first
-        // event that begins on it.
-        HeadingCase{"Foo `a\nb` c\n===", {{"Foo `a\n c", 0, 1}}},
-        HeadingCase{"x\n\n# *Emph* &amp; [l](u)", {{"*Emph* &amp; [l](u)", 2, 1}}},
-        HeadingCase{"```\n# not\n```\n## yes", {{"yes", 3, 2}}},
-        HeadingCase{"# A\r# B", {{"A\r# B", 0, 1}, {"B", 0, 1}}},
-        HeadingCase{"- # In item\n\n  Setext\n  ---", {{"In item", 0, 1}, {"Setext", 2, 2}}},
-        HeadingCase{"Multi\r\nline\r\n===\r\n", {{"Multi\nline", 0, 1}}}));
+    ::testing::Values(HeadingCase{"# Title", {{"Title", 0, 1}}},
+                      HeadingCase{"##   Title   ##  ", {{"Title", 0, 2}}},
+                      HeadingCase{"# Title \\#", {{"Title \\#", 0, 1}}},
+                      HeadingCase{"# Title #not", {{"Title #not", 0, 1}}},
+                      HeadingCase{"### ###", {{"###", 0, 3}}}, HeadingCase{"#", {{"", 0, 1}}},
+                      HeadingCase{"Title\n===", {{"Title", 0, 1}}},
+                      HeadingCase{"Foo\nbar\n---", {{"Foo\nbar", 0, 2}}},
+                      HeadingCase{"#tag\n===", {{"tag", 0, 1}}},
+                      HeadingCase{"#tag\n---", {{"ag", 0, 2}}},
+                      HeadingCase{"> Foo\n> bar\n> ===", {{"Foo\nbar", 0, 1}}},
+                      HeadingCase{"Foo\n\\*bar\n===", {{"Foo\n\\*bar", 0, 1}}},
+                      // A code span across the line break: line 2 is read from the first
+                      // event that begins on it.
+                      HeadingCase{"Foo `a\nb` c\n===", {{"Foo `a\n c", 0, 1}}},
+                      HeadingCase{"x\n\n# *Emph* &amp; [l](u)", {{"*Emph* &amp; [l](u)", 2, 1}}},
+                      HeadingCase{"```\n# not\n```\n## yes", {{"yes", 3, 2}}},
+                      HeadingCase{"# A\r# B", {{"A\r# B", 0, 1}, {"B", 0, 1}}},
+                      HeadingCase{"- # In item\n\n  Setext\n  ---",
+                                  {{"In item", 0, 1}, {"Setext", 2, 2}}},
+                      HeadingCase{"Multi\r\nline\r\n===\r\n", {{"Multi\nline", 0, 1}}}));
 
 struct LinkCase {
   std::string source;
@@ -68,14 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
     Table, WalkLinks,
     ::testing::Values(
         LinkCase{"[a *b* `c`](x.md \"t\")", {{"x.md", "a b c", 0, 21}}},
-        LinkCase{"[a\nb](x)", {{"x", "a b", 0, 8}}},
-        LinkCase{"[a  \nb](x)", {{"x", "a b", 0, 10}}},
-        LinkCase{"[](x)", {{"x", "", 0, 5}}},
-        LinkCase{"[a](<x y>)", {{"x y", "a", 0, 10}}},
-        LinkCase{"[a](x\\_y&amp;)", {{"x_y&", "a", 0, 14}}},
-        LinkCase{"[a][r]\n\n[r]: u", {}},
-        LinkCase{"[r]\n\n[r]: u", {}},
-        LinkCase{"<http://x.y> ![a](x.png)", {}},
+        LinkCase{"[a\nb](x)", {{"x", "a b", 0, 8}}}, LinkCase{"[a  \nb](x)", {{"x", "a b", 0, 10}}},
+        LinkCase{"[](x)", {{"x", "", 0, 5}}}, LinkCase{"[a](<x y>)", {{"x y", "a", 0, 10}}},
+        LinkCase{"[a](x\\_y&amp;)", {{"x_y&", "a", 0, 14}}}, LinkCase{"[a][r]\n\n[r]: u", {}},
+        LinkCase{"[r]\n\n[r]: u", {}}, LinkCase{"<http://x.y> ![a](x.png)", {}},
         LinkCase{"[![alt](i.png)](p.md)", {{"p.md", "alt", 0, 21}}},
         LinkCase{"x [[a]](b)", {{"b", "[a]", 2, 10}}},
         // The engine nests an autolink inside the link text; its end must not

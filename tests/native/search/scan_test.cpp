@@ -30,14 +30,14 @@ std::size_t count_newlines_portable(const std::uint8_t* p, std::size_t n) {
 
 #ifdef QB_SEARCH_X86
 __attribute__((target("avx2,popcnt"))) std::size_t count_newlines_avx2(const std::uint8_t* p,
-                                                                        std::size_t n) {
+                                                                       std::size_t n) {
   std::size_t count = 0;
   std::size_t i = 0;
   const __m256i nl = _mm256_set1_epi8('\n');
   for (; i + 32 <= n; i += 32) {
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-    count += static_cast<std::size_t>(
-        __builtin_popcount(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, nl)))));
+    count += static_cast<std::size_t>(__builtin_popcount(
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, nl)))));
   }
   return count + count_newlines_portable(p + i, n - i);
 }
@@ -58,8 +58,8 @@ std::size_t count_newlines_sse2(const std::uint8_t* p, std::size_t n) {
 
 std::size_t count_newlines_at(ScanLevel level, const std::uint8_t* p, std::size_t n) {
 #ifdef QB_SEARCH_X86
-  if (level == ScanLevel::avx2) return count_newlines_avx2(p, n);
-  if (level == ScanLevel::ssse3) return count_newlines_sse2(p, n);
+  if (level == ScanLevel::Avx2) return count_newlines_avx2(p, n);
+  if (level == ScanLevel::Ssse3) return count_newlines_sse2(p, n);
 #else
   (void)level;
 #endif
@@ -72,16 +72,17 @@ std::size_t count_newlines_at(ScanLevel level, const std::uint8_t* p, std::size_
 namespace {
 
 std::vector<qs::ScanLevel> supported_levels() {
-  std::vector<qs::ScanLevel> levels = {qs::ScanLevel::portable};
-  if (qs::best_scan_level() != qs::ScanLevel::portable) levels.push_back(qs::ScanLevel::ssse3);
-  if (qs::best_scan_level() == qs::ScanLevel::avx2) levels.push_back(qs::ScanLevel::avx2);
+  std::vector<qs::ScanLevel> levels = {qs::ScanLevel::Portable};
+  if (qs::best_scan_level() != qs::ScanLevel::Portable) levels.push_back(qs::ScanLevel::Ssse3);
+  if (qs::best_scan_level() == qs::ScanLevel::Avx2) levels.push_back(qs::ScanLevel::Avx2);
   return levels;
 }
 
 std::vector<std::uint8_t> random_bytes(std::mt19937& rng, std::size_t n) {
   // A small alphabet so that fingerprints hit often, with "\n", a NUL byte
   // and bytes of multi-byte UTF-8 forms.
-  static const std::uint8_t alphabet[] = {'a', 'A', 'b', 'k', 'K', '\n', 0, 0xC3, 0x9F, 0xE2, 0x84, 0xAA};
+  static const std::uint8_t alphabet[] = {'a', 'A',  'b',  'k',  'K',  '\n',
+                                          0,   0xC3, 0x9F, 0xE2, 0x84, 0xAA};
   std::vector<std::uint8_t> out(n);
   for (auto& b : out) b = alphabet[rng() % std::size(alphabet)];
   return out;
@@ -102,7 +103,7 @@ TEST(Scan, FingerprintLevelsAgree) {
         for (std::size_t to = from; to <= data.size(); to += 1 + rng() % 9) {
           const auto* begin = data.data() + from;
           const auto* end = data.data() + to;
-          const auto* expected = qs::find_candidate_at(qs::ScanLevel::portable, fp, begin, end);
+          const auto* expected = qs::find_candidate_at(qs::ScanLevel::Portable, fp, begin, end);
           // The portable form is the definition: the first accepted position.
           const std::uint8_t* naive = end;
           for (const auto* p = begin; p + width <= end; ++p) {
@@ -114,8 +115,8 @@ TEST(Scan, FingerprintLevelsAgree) {
           ASSERT_EQ(expected, naive);
           for (const auto level : supported_levels()) {
             ASSERT_EQ(qs::find_candidate_at(level, fp, begin, end), expected)
-                << "level " << static_cast<int>(level) << " width " << width << " [" << from
-                << ", " << to << ")";
+                << "level " << static_cast<int>(level) << " width " << width << " [" << from << ", "
+                << to << ")";
           }
         }
       }
@@ -134,7 +135,8 @@ TEST(Scan, PairFilterLevelsAgree) {
       pair.distance[2] = pair.distance[1] + 1 + rng() % 11;
       for (unsigned k = 0; k < count; ++k) {
         pair.fold[k] = rng() % 2 != 0 ? 0x20 : 0;
-        pair.value[k] = static_cast<std::uint8_t>(std::string_view("akKA\n")[rng() % 5] | pair.fold[k]);
+        pair.value[k] =
+            static_cast<std::uint8_t>(std::string_view("akKA\n")[rng() % 5] | pair.fold[k]);
       }
       const auto data = random_bytes(rng, 200);
       for (std::size_t from = 0; from <= data.size(); from += 1 + rng() % 5) {
@@ -168,7 +170,8 @@ TEST(Scan, FingerprintIsExactForDistinctBytes) {
   const std::string text = "tha thE Uhe sHE THe";
   const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
   std::vector<std::size_t> found;
-  for (const auto* at = p; (at = qs::find_candidate(fp, at, p + text.size())) != p + text.size(); ++at) {
+  for (const auto* at = p; (at = qs::find_candidate(fp, at, p + text.size())) != p + text.size();
+       ++at) {
     found.push_back(static_cast<std::size_t>(at - p));
   }
   EXPECT_EQ(found, (std::vector<std::size_t>{4, 16}));
@@ -197,7 +200,8 @@ TEST(Scan, CountsAgree) {
         last_newline = i;
         if (first_newline == n) first_newline = i;
       }
-      for (std::size_t i = 0; i < first_newline; ++i) chars_before_first += (data[from + i] & 0xC0) != 0x80;
+      for (std::size_t i = 0; i < first_newline; ++i)
+        chars_before_first += (data[from + i] & 0xC0) != 0x80;
       for (const auto level : supported_levels()) {
         const std::uint8_t* p = data.data() + from;
         ASSERT_EQ(qs::count_newlines_at(level, p, n), newlines);

@@ -46,13 +46,20 @@ TEST_P(MatchCases, Rows) {
 
 const Case kCases[] = {
     {"ascii_case", "Hello World\nhello", "HELLO", {{1, 1, 0, 0, 11}, {2, 1, 12, 12, 17}}},
-    {"i_class_from_i", "i\nI\n\u0130\n\u0131\nx", "i",
+    {"i_class_from_i",
+     "i\nI\n\u0130\n\u0131\nx",
+     "i",
      {{1, 1, 0, 0, 1}, {2, 1, 2, 2, 3}, {3, 1, 4, 4, 6}, {4, 1, 6, 7, 9}}},
-    {"i_class_from_dotted", "i\nI\n\u0130\n\u0131\nx", "\u0130",
+    {"i_class_from_dotted",
+     "i\nI\n\u0130\n\u0131\nx",
+     "\u0130",
      {{1, 1, 0, 0, 1}, {2, 1, 2, 2, 3}, {3, 1, 4, 4, 6}, {4, 1, 6, 7, 9}}},
     {"i_class_from_dotless", "xI\n\u0130y", "\u0131", {{1, 2, 1, 0, 2}, {2, 1, 3, 3, 6}}},
     {"kelvin_from_k", "\u212A\nk\nK", "k", {{1, 1, 0, 0, 3}, {2, 1, 2, 4, 5}, {3, 1, 4, 6, 7}}},
-    {"k_from_kelvin", "\u212A\nk\nK", "\u212A", {{1, 1, 0, 0, 3}, {2, 1, 2, 4, 5}, {3, 1, 4, 6, 7}}},
+    {"k_from_kelvin",
+     "\u212A\nk\nK",
+     "\u212A",
+     {{1, 1, 0, 0, 3}, {2, 1, 2, 4, 5}, {3, 1, 4, 6, 7}}},
     {"sharp_s_not_ss", "\u00DF\n\u1E9E\nss", "\u00DF", {{1, 1, 0, 0, 2}, {2, 1, 2, 3, 6}}},
     {"ss_not_sharp_s", "\u00DF\n\u1E9E\nss", "SS", {{3, 1, 4, 7, 9}}},
     {"long_s", "\u017Ftra\u00DFe", "STRASSE", {}},
@@ -110,8 +117,8 @@ std::vector<Row> reference(const std::string& text, const std::string& query) {
     if (c == U'\n') return rows;
   }
   std::uint64_t line = 1;
-  std::size_t i = 0;       // char index of line start
-  std::size_t byte = 0;    // byte offset of line start
+  std::size_t i = 0;     // char index of line start
+  std::size_t byte = 0;  // byte offset of line start
   while (true) {
     std::size_t j = i;
     std::size_t end_byte = byte;
@@ -131,9 +138,10 @@ std::vector<Row> reference(const std::string& text, const std::string& query) {
   }
 }
 
-const char* const kAlphabet[] = {"a", "b", "k", "K", "\u212A", "s", "S", "\u017F", "i", "I",
-                                 "\u0130", "\u0131", "\u00DF", "\u1E9E", "\u00E9", "\u00C9",
-                                 "\u03C3", "\u03C2", "\u03A3", " ", "\n", "\r", "\U0001F600", "t"};
+const char* const kAlphabet[] = {"a",      "b",      "k",      "K",      "\u212A",     "s",
+                                 "S",      "\u017F", "i",      "I",      "\u0130",     "\u0131",
+                                 "\u00DF", "\u1E9E", "\u00E9", "\u00C9", "\u03C3",     "\u03C2",
+                                 "\u03A3", " ",      "\n",     "\r",     "\U0001F600", "t"};
 
 std::string random_text(std::mt19937& rng, std::size_t max_chars) {
   std::uniform_int_distribution<std::size_t> len(0, max_chars);

@@ -74,7 +74,8 @@ TEST(SearchTexts, AgreesWithSearchingOneByOne) {
   ASSERT_TRUE(query) << query.error();
 
   std::vector<qs::SearchMatch> expected;
-  for (std::size_t i = 0; i < texts.size(); ++i) qs::search_text_lines(texts[i], i, *query, expected);
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    qs::search_text_lines(texts[i], i, *query, expected);
   ASSERT_FALSE(expected.empty());
 
   for (std::size_t threads : {1, 4}) {

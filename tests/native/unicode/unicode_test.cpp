@@ -66,8 +66,7 @@ TEST_P(ToLowerTest, FullMappingWithFinalSigma) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ToLowerTest,
     ::testing::Values(
-        LowerCase{"Empty", "", ""},
-        LowerCase{"Ascii", "Hello, WORLD 42!", "hello, world 42!"},
+        LowerCase{"Empty", "", ""}, LowerCase{"Ascii", "Hello, WORLD 42!", "hello, world 42!"},
         LowerCase{"Latin1", utf8(U"ÀÉÎõß"), utf8(U"àéîõß")},
         LowerCase{"NewInUnicode16", utf8(U"\U00001C89\U00010D50"), utf8(U"\U00001C8A\U00010D70")},
         LowerCase{"DottedCapitalI", utf8(U"\u0130x"), utf8(U"i\u0307x")},
@@ -129,8 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FoldClassCase{"SharpS", 0x00DF, {0x00DF, 0x1E9E}},
                       FoldClassCase{"NewInUnicode16", 0x1C8A, {0x1C89, 0x1C8A}},
                       FoldClassCase{"PlainI", U'I', {U'I', U'i'}},
-                      FoldClassCase{"DottedCapitalI", 0x0130, {}},
-                      FoldClassCase{"Digit", U'5', {}},
+                      FoldClassCase{"DottedCapitalI", 0x0130, {}}, FoldClassCase{"Digit", U'5', {}},
                       FoldClassCase{"BeyondCodeSpace", 0x110000, {}}),
     [](const auto& info) { return info.param.name; });
 
@@ -211,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(Table, MalformedUtf8Test,
                          ::testing::Values(std::string("\x80"), std::string("\xC0\x80"),
                                            std::string("\xC3"), std::string("\xE2\x82"),
                                            std::string("\xE0\x80\x80"), std::string("\xED\xA0\x80"),
-                                           std::string("\xF0\x9F\x98"), std::string("\xF4\x90\x80\x80"),
+                                           std::string("\xF0\x9F\x98"),
+                                           std::string("\xF4\x90\x80\x80"),
                                            std::string("\xF5\x80\x80\x80"), std::string("\xFF")));
 
 TEST(Utf8, DecodingAtTheEndReadsNothing) {

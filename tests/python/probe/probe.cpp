@@ -77,14 +77,14 @@ constexpr CallShape kConvertShape{"convert()", kConvertParams, 2};
 // convert(kind, value): runs one single-argument conversion on `value`
 // (parameter name "value") and hands the native result back as Python sees
 // it. kind: "str", "u64", "i64", "bool", "tuple2" (a 2-tuple), "dict".
-Result<PyRef> convert_body(PyObject*, PyObject* const* args, Py_ssize_t nargs,
-                           PyObject* kwnames) {
+Result<PyRef> convert_body(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   QB_TRY(auto slots, bind<2>(kConvertShape, args, nargs, kwnames));
   QB_TRY(std::string kind, to_str(slots[0], "kind"));
   PyObject* value = slots[1];
   if (kind == "str") {
     QB_TRY(std::string_view text, to_str_view(value, "value"));
-    return PyRef::steal(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
+    return PyRef::steal(
+        PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
   }
   if (kind == "u64") {
     QB_TRY(std::uint64_t number, to_u64(value, "value"));
@@ -123,7 +123,10 @@ Result<PyRef> lazy_error_body(PyObject*, PyObject* const* args, Py_ssize_t nargs
   if (kind == "runtime") return BoundaryError::runtime_error(message);
   if (kind == "file_exists") return BoundaryError::file_exists_error(message);
   if (kind == "os") return BoundaryError::os_error(message);
-  if (kind == "decode") return BoundaryError::unicode_decode_error(std::string("ab\xff" "c"), 2, 3);
+  if (kind == "decode")
+    return BoundaryError::unicode_decode_error(std::string("ab\xff"
+                                                           "c"),
+                                               2, 3);
   if (kind == "os_bad_utf8") return BoundaryError::os_error("bad \xff path");
   platform::fail_invariant("unknown lazy error " + kind);
 }
@@ -137,10 +140,12 @@ constexpr CallShape kFailedCreationShape{"failed_creation()", kFailureParam, 1};
 // (MemoryError pending), deep inside a conversion, after a str and before a
 // tuple. on_failure "raise" lets the interpreter's exception through; any
 // other text is the result named in the internal error.
-Result<PyRef> failed_creation_body(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+Result<PyRef> failed_creation_body(PyObject*, PyObject* const* args, Py_ssize_t nargs,
+                                   PyObject* kwnames) {
   QB_TRY(auto slots, bind<1>(kFailedCreationShape, args, nargs, kwnames));
   QB_TRY(std::string what, to_str(slots[0], "on_failure"));
-  const OnFailure on_failure = what == "raise" ? OnFailure::raise() : OnFailure::internal(what.c_str());
+  const OnFailure on_failure =
+      what == "raise" ? OnFailure::raise() : OnFailure::internal(what.c_str());
   PyRef made_first = new_str("made first", on_failure);
   PyErr_NoMemory();
   return new_tuple({std::move(made_first), made(nullptr, on_failure)}, on_failure);
@@ -150,8 +155,8 @@ PyMethodDef g_functions[] = {
     {"panic", as_cfunction(QB_FAST_ENTRY(panic_body)), kFast, nullptr},
     {"panic_without_message", as_cfunction(QB_NOARGS_ENTRY(panic_without_message_body)),
      METH_NOARGS, nullptr},
-    {"panic_in_destruction", as_cfunction(QB_NOARGS_ENTRY(panic_in_destruction_body)),
-     METH_NOARGS, nullptr},
+    {"panic_in_destruction", as_cfunction(QB_NOARGS_ENTRY(panic_in_destruction_body)), METH_NOARGS,
+     nullptr},
     {"release_without_lock", as_cfunction(QB_FAST_ENTRY(release_without_lock_body)), kFast,
      nullptr},
     {"failing_type", as_cfunction(QB_NOARGS_ENTRY(failing_type_body)), METH_NOARGS, nullptr},
