@@ -285,13 +285,11 @@ class InlineParser {
     if (p == 0) return '\n';
     std::size_t q = p - 1;
     while (q > 0 && (static_cast<unsigned char>(buf_[q]) & 0xC0) == 0x80 && p - q < 4) --q;
-    std::size_t len;
-    return decode_utf8(std::string_view(buf_).substr(0, p), q, &len);
+    return unicode::decode_utf8(std::string_view(buf_).substr(0, p), q);
   }
   std::uint32_t next_char(std::size_t p) const {
     if (p >= n_) return '\n';
-    std::size_t len;
-    return decode_utf8(std::string_view(buf_).substr(0, n_), p, &len);
+    return unicode::decode_utf8(std::string_view(buf_).substr(0, n_), p);
   }
 
   void parse() {

@@ -235,8 +235,6 @@ bool scan_link_dest(std::string_view s, std::size_t& pos, std::string_view& raw)
 bool scan_link_title(std::string_view s, std::size_t& pos, std::string_view& raw,
                      bool in_table = false);
 
-std::uint32_t decode_utf8(std::string_view s, std::size_t pos, std::size_t* len);
-
 inline bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
 // Blanks within a line: space, tab, vertical tab and form feed. They separate
 // the parts of links and, trailing a line, are dropped or make a hard break.

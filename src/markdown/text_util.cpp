@@ -28,45 +28,6 @@ std::string_view Arena::store(std::string_view s) {
   return {p, s.size()};
 }
 
-// Decodes one character at s[pos]; invalid bytes decode as U+FFFD of length 1.
-std::uint32_t decode_utf8(std::string_view s, std::size_t pos, std::size_t* len) {
-  auto b = static_cast<unsigned char>(s[pos]);
-  std::size_t n = s.size() - pos;
-  if (b < 0x80) {
-    *len = 1;
-    return b;
-  }
-  int need;
-  std::uint32_t cp;
-  if (b >= 0xC2 && b <= 0xDF) {
-    need = 1;
-    cp = b & 0x1F;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    need = 2;
-    cp = b & 0x0F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    need = 3;
-    cp = b & 0x07;
-  } else {
-    *len = 1;
-    return 0xFFFD;
-  }
-  if (n < std::size_t(need) + 1) {
-    *len = 1;
-    return 0xFFFD;
-  }
-  for (int i = 1; i <= need; ++i) {
-    auto c = static_cast<unsigned char>(s[pos + i]);
-    if ((c & 0xC0) != 0x80) {
-      *len = 1;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  *len = need + 1;
-  return cp;
-}
-
 std::size_t scan_entity(std::string_view s, char buf[8], std::string_view& value) {
   std::size_t n = s.size();
   if (n < 3 || s[0] != '&') return 0;
@@ -200,14 +161,14 @@ bool normalize_label(std::string_view label, std::string& out) {
       ++i;
       continue;
     }
-    std::size_t len;
-    std::uint32_t cp = decode_utf8(label, i, &len);
+    std::size_t next = i;
+    const char32_t cp = unicode::decode_utf8(label, next);
     const char* f = tables::case_fold(cp);
     if (f)
       out.append(f);
     else
-      out.append(label.substr(i, len));
-    i += len;
+      out.append(label.substr(i, next - i));
+    i = next;
   }
   return !out.empty();
 }

@@ -123,7 +123,7 @@ class TextSearcher {
     std::size_t j = 0;
     std::size_t at = from;
     while (at < n_) {
-      const char32_t cp = text_[at] < 0x80 ? char32_t{text_[at++]} : unicode::decode_utf8(text, at);
+      const char32_t cp = unicode::decode_utf8(text, at);
       const char32_t f = fold_for_search(cp);
       while (j > 0 && folded[j] != f) j = failure[j - 1];
       if (folded[j] == f && ++j == m_) {

@@ -65,13 +65,28 @@ char32_t simple_fold(char32_t cp);
 // empty span.
 std::span<const char32_t> fold_class(char32_t cp);
 
+namespace detail {
+// decode_utf8 beyond its ASCII fast path.
+char32_t decode_utf8_sequence(std::string_view text, std::size_t& pos);
+}  // namespace detail
+
 // UTF-8 helpers. decode_utf8 reads one code point of valid UTF-8 at `pos`
 // and advances `pos` past it; a malformed or truncated sequence (or `pos` at
 // the end) yields U+FFFD and advances by one byte at most, never reading past
-// the text. encode_utf8 appends one code point (U+FFFD for a surrogate or a
-// value above U+10FFFF); its second form writes it to `out`, which has room
-// for four bytes, and returns the number of bytes written.
-char32_t decode_utf8(std::string_view text, std::size_t& pos);
+// the text. ASCII is decoded inline: scanners call it once per character.
+// encode_utf8 appends one code point (U+FFFD for a surrogate or a value above
+// U+10FFFF); its second form writes it to `out`, which has room for four
+// bytes, and returns the number of bytes written.
+inline char32_t decode_utf8(std::string_view text, std::size_t& pos) {
+  if (pos < text.size()) {
+    const auto b = static_cast<unsigned char>(text[pos]);
+    if (b < 0x80) {
+      ++pos;
+      return b;
+    }
+  }
+  return detail::decode_utf8_sequence(text, pos);
+}
 void encode_utf8(std::string& out, char32_t cp);
 std::size_t encode_utf8(char32_t cp, char* out);
 

@@ -9,7 +9,7 @@ constexpr char32_t kReplacement = 0xFFFD;
 bool continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 }  // namespace
 
-char32_t decode_utf8(std::string_view text, std::size_t& pos) {
+char32_t detail::decode_utf8_sequence(std::string_view text, std::size_t& pos) {
   if (pos >= text.size()) return kReplacement;
   const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + pos;
   const std::size_t left = text.size() - pos;
