@@ -20,7 +20,7 @@
 #include "markdown/markdown.hpp"
 #include "parser/parser.hpp"
 #include "platform/file_read.hpp"
-#include "platform/utf8.hpp"
+#include "unicode/utf8_validate.hpp"
 
 namespace {
 
@@ -32,7 +32,7 @@ void collect(const fs::path& root, std::vector<std::string>& out) {
   // Only what parse_files accepts: readable files that are UTF-8.
   auto add = [&](const fs::path& p) {
     auto text = platform::read_whole_file(p.native());
-    if (text && !platform::validate_utf8(*text)) out.push_back(std::move(text).value());
+    if (text && !unicode::validate_utf8(*text)) out.push_back(std::move(text).value());
   };
   std::error_code ec;
   if (fs::is_regular_file(root, ec)) {

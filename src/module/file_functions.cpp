@@ -23,8 +23,8 @@
 #include "platform/file_read.hpp"
 #include "platform/os_error.hpp"
 #include "platform/rename.hpp"
-#include "platform/utf8.hpp"
 #include "pool/pool.hpp"
+#include "unicode/utf8_validate.hpp"
 
 namespace quenbrix::module {
 namespace {
@@ -38,7 +38,7 @@ constexpr CallShape kRenameNoreplace{"rename_noreplace()", kSourceDestination, 2
 
 BoundaryError raise_parse_file_error(parser::ParseFileError failure) {
   if (auto* io = std::get_if<parser::IoFailure>(&failure)) {
-    return BoundaryError::os_error(platform::utf8_lossy(io->path) + ": " +
+    return BoundaryError::os_error(unicode::utf8_lossy(io->path) + ": " +
                                    platform::read_error_text(io->error));
   }
   auto& utf8 = std::get<parser::Utf8Failure>(failure);
@@ -106,8 +106,8 @@ Result<PyRef> rename_noreplace_body(PyObject*, PyObject* const* args, Py_ssize_t
     error = platform::rename_noreplace(source.c_str(), destination.c_str());
     if (error == 0) return none();
   }
-  std::string message = "cannot rename " + platform::utf8_lossy(source) + " to " +
-                        platform::utf8_lossy(destination) +
+  std::string message = "cannot rename " + unicode::utf8_lossy(source) + " to " +
+                        unicode::utf8_lossy(destination) +
                         " without replacing: " + platform::os_error_text(error);
   if (error == EEXIST) return BoundaryError::file_exists_error(std::move(message));
   return BoundaryError::os_error(std::move(message));

@@ -26,8 +26,8 @@
 #include "module/runtime/instance.hpp"
 #include "module/runtime/type_builder.hpp"
 #include "platform/canonical_path.hpp"
-#include "platform/utf8.hpp"
 #include "pool/pool.hpp"
+#include "unicode/utf8_validate.hpp"
 #include "workspace/git_tree.hpp"
 #include "workspace/index_build.hpp"
 #include "workspace/path_entries.hpp"
@@ -80,7 +80,7 @@ Result<workspace::BuildOutput> run_build_index(BuildIndexArgs&& a) {
     platform::Expected<std::string, std::string> root = platform::canonical_path(inputs.root);
     if (!root) {
       return BoundaryError::os_error("could not canonicalize workspace root " +
-                                     platform::utf8_lossy(inputs.root) + ": " + root.error());
+                                     unicode::utf8_lossy(inputs.root) + ": " + root.error());
     }
     inputs.root = std::move(root).value();
   }

@@ -17,7 +17,7 @@ platform::Expected<ParsedFile, ParseFileError> parse_file(const std::string& pat
   platform::Expected<std::string, int> read = platform::read_whole_file(path);
   if (!read) return platform::unexpected(ParseFileError{IoFailure{path, read.error()}});
   std::string bytes = std::move(read).value();
-  if (const auto bad = platform::validate_utf8(bytes)) {
+  if (const auto bad = unicode::validate_utf8(bytes)) {
     return platform::unexpected(ParseFileError{Utf8Failure{std::move(bytes), *bad}});
   }
   ParsedFile file;

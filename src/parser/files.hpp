@@ -17,8 +17,8 @@
 
 #include "parser/parser.hpp"
 #include "platform/expected.hpp"
-#include "platform/utf8.hpp"
 #include "pool/pool.hpp"
+#include "unicode/utf8_validate.hpp"
 
 namespace quenbrix::parser {
 
@@ -33,7 +33,7 @@ struct IoFailure {
 // The file was read but is not UTF-8; `bytes` is what was read.
 struct Utf8Failure {
   std::string bytes;
-  platform::Utf8Error error;
+  unicode::Utf8Error error;
 };
 
 using ParseFileError = std::variant<IoFailure, Utf8Failure>;

@@ -6,7 +6,7 @@
 
 #include "platform/os_error.hpp"
 #include "platform/thread.hpp"
-#include "platform/utf8.hpp"
+#include "unicode/utf8_validate.hpp"
 
 namespace quenbrix::pool {
 
@@ -209,7 +209,7 @@ std::optional<std::uint64_t> env_count(const char* variable) {
   const char* raw = std::getenv(variable);
   if (raw == nullptr) return std::nullopt;
   const std::string_view text(raw);
-  if (platform::validate_utf8(text)) return std::nullopt;
+  if (unicode::validate_utf8(text)) return std::nullopt;
   return parse_unsigned_decimal(text);
 }
 

@@ -1,6 +1,6 @@
 #include "workspace/percent_decode.hpp"
 
-#include "platform/utf8.hpp"
+#include "unicode/utf8_validate.hpp"
 
 namespace quenbrix::workspace {
 namespace {
@@ -33,7 +33,7 @@ std::string percent_decode(std::string_view text) {
       p += 1;
     }
   }
-  if (platform::validate_utf8(out)) return std::string(text);
+  if (unicode::validate_utf8(out)) return std::string(text);
   return out;
 }
 

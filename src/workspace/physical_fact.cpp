@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/utf8.hpp"
+#include "unicode/utf8_validate.hpp"
 #include "workspace/path_components.hpp"
 
 namespace quenbrix::workspace {
@@ -70,7 +70,7 @@ PhysicalFact observe_physical_fact(std::string_view root, std::string_view relat
   for (std::size_t i = root_parts.size(); i < parts.size(); ++i) {
     std::string_view c = parts[i];
     if (c == "/") return PhysicalFact::opaque();
-    if (platform::validate_utf8(c)) return PhysicalFact::opaque();
+    if (unicode::validate_utf8(c)) return PhysicalFact::opaque();
     if (!out.empty()) out += '/';
     out.append(c);
   }

@@ -1,8 +1,8 @@
-#include "platform/utf8.hpp"
+#include "unicode/utf8_validate.hpp"
 
 #include <cstring>
 
-namespace quenbrix::platform {
+namespace quenbrix::unicode {
 
 namespace {
 
@@ -73,4 +73,4 @@ std::string utf8_lossy(std::string_view bytes) {
   return out;
 }
 
-}  // namespace quenbrix::platform
+}  // namespace quenbrix::unicode

@@ -1,6 +1,6 @@
-#pragma once
 // UTF-8 validation that reports where and how a byte string stops being
 // UTF-8, and a lossy decoding for showing arbitrary bytes in messages.
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace quenbrix::platform {
+namespace quenbrix::unicode {
 
 struct Utf8Error {
   // Number of bytes before the first invalid sequence (all valid UTF-8).
@@ -26,4 +26,4 @@ std::optional<Utf8Error> validate_utf8(std::string_view bytes);
 // end) replaced by one U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
 
-}  // namespace quenbrix::platform
+}  // namespace quenbrix::unicode
