@@ -23,12 +23,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <stdexcept>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "platform/check.hpp"
 #include "platform/seeded_hash.hpp"
 
 namespace quenbrix::platform {
@@ -182,9 +182,10 @@ class TextMap {
   }
   bool contains(std::string_view key) const { return locate(key) != text_map_detail::kNoEntry; }
   std::size_t count(std::string_view key) const { return contains(key) ? 1 : 0; }
+  // The value under `key`, which must be present (InvariantFailure otherwise).
   Value& at(std::string_view key) {
     const std::size_t found = locate(key);
-    if (found == text_map_detail::kNoEntry) throw std::out_of_range("TextMap::at: no such key");
+    QB_INVARIANT(found != text_map_detail::kNoEntry, "TextMap::at: no such key");
     return slots_[found].entry.second;
   }
   const Value& at(std::string_view key) const { return const_cast<TextMap*>(this)->at(key); }

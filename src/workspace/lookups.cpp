@@ -1,10 +1,10 @@
 #include "workspace/lookups.hpp"
 
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/check.hpp"
 #include "slug/slugify.hpp"
 #include "unicode/unicode.hpp"
 
@@ -24,8 +24,7 @@ Resolution resolved_attachment(std::uint64_t index) {
 
 Resolution resolve_note_fragment(std::span<const IndexedNote> notes, NoteIx note,
                                  Fragment fragment) {
-  if (note >= notes.size())
-    throw std::out_of_range("note index out of range in the fragment check");
+  QB_INVARIANT(note < notes.size(), "note index out of range in the fragment check");
   const Resolution found = Resolved{TargetRef{TargetKind::Note, note}};
   if (!fragment || fragment->empty()) return found;
   const IndexedNote& n = notes[note];

@@ -30,7 +30,7 @@ using Fragment = std::optional<std::string_view>;
 // its block ids ("^" and the id, exactly) or names one of its headings (the
 // slug in any letter case, or a text that slugs to it); MissingFragment of
 // the note otherwise. A block fragment never falls back to headings.
-// `note` must be below notes.size() (std::out_of_range otherwise).
+// `note` must be below notes.size() (InvariantFailure otherwise).
 Resolution resolve_note_fragment(std::span<const IndexedNote> notes, NoteIx note,
                                  Fragment fragment);
 

@@ -1,10 +1,10 @@
 #include "workspace/path_resolution.hpp"
 
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/check.hpp"
 #include "unicode/unicode.hpp"
 #include "workspace/git_tree.hpp"
 #include "workspace/path_candidates.hpp"
@@ -31,7 +31,7 @@ Resolution resolve_path_target(const WorkspaceIndex& index, std::string_view tar
                                Fragment fragment, std::optional<NoteIx> source) {
   std::string_view base;
   if (source) {
-    if (*source >= index.notes.size()) throw std::out_of_range("source note index out of range");
+    QB_INVARIANT(*source < index.notes.size(), "source note index out of range");
     base = index.notes[*source].parent_dir;
   }
   const NormalisedCandidates cands = normalised_path_candidates(target, base, index.note_exts);

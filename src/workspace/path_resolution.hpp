@@ -30,7 +30,7 @@ namespace quenbrix::workspace {
 // climb above the root are dropped. Never fails; touches the disk only for
 // an index built without facts or a git tree, and only for candidates
 // without a recorded fact. `source` must be below the note count
-// (std::out_of_range otherwise).
+// (InvariantFailure otherwise).
 Resolution resolve_path_target(const WorkspaceIndex& index, std::string_view target,
                                Fragment fragment, std::optional<NoteIx> source);
 

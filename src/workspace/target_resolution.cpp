@@ -1,9 +1,9 @@
 #include "workspace/target_resolution.hpp"
 
-#include <stdexcept>
 #include <string>
 #include <utility>
 
+#include "platform/check.hpp"
 #include "workspace/note_ids.hpp"
 #include "workspace/path_candidates.hpp"
 #include "workspace/path_resolution.hpp"
@@ -48,8 +48,7 @@ Resolution resolve_target(const WorkspaceIndex& index, std::string_view target, 
     if (!source) return Unresolved{};
     return resolve_note_fragment(index.notes, *source, fragment);
   }
-  if (source && *source >= index.notes.size())
-    throw std::out_of_range("source note index out of range");
+  QB_INVARIANT(!source || *source < index.notes.size(), "source note index out of range");
 
   if (path_form || starts_with_path_prefix(target))
     return resolve_path_target(index, target, fragment, source);

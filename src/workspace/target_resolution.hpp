@@ -26,7 +26,7 @@ namespace quenbrix::workspace {
 //     attachments with the percent-decoded target before the target.
 // The first lookup that finds anything ends resolution, so an earlier
 // ambiguity or missing fragment is never passed over for a later match.
-// Never fails; `source` must be below the note count (std::out_of_range
+// Never fails; `source` must be below the note count (InvariantFailure
 // otherwise).
 Resolution resolve_target(const WorkspaceIndex& index, std::string_view target, Fragment fragment,
                           std::optional<NoteIx> source, bool path_form);

@@ -8,10 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/check.hpp"
 #include "workspace/index_build.hpp"
 #include "workspace/lookups.hpp"
 
 using namespace quenbrix::workspace;
+using quenbrix::platform::InvariantFailure;
 
 namespace {
 
@@ -71,7 +73,7 @@ TEST(FragmentCheckEdges, EmptyBlockIdMatchesBareCaret) {
 
 TEST(FragmentCheckEdges, NoteOutOfRangeIsAnInvariantFailure) {
   const std::vector<IndexedNote> notes = {note_with({}, {})};
-  EXPECT_THROW(resolve_note_fragment(notes, 1, std::nullopt), std::out_of_range);
+  EXPECT_THROW(resolve_note_fragment(notes, 1, std::nullopt), InvariantFailure);
 }
 
 // A small workspace built by the index build. Notes get the heading slug

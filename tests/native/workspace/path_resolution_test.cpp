@@ -9,11 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/check.hpp"
 #include "workspace/describe_resolution.hpp"
 #include "workspace/index_build.hpp"
 #include "workspace/path_resolution.hpp"
 
 using namespace quenbrix::workspace;
+using quenbrix::platform::InvariantFailure;
 namespace fs = std::filesystem;
 
 namespace {
@@ -215,7 +217,7 @@ TEST(PathTargetsMore, DirectoryModeDisabled) {
 TEST(PathTargetsMore, SourceOutOfRangeIsAnInvariantFailure) {
   const Workspace ws = supplied_workspace("resolve");
   EXPECT_THROW(resolve_path_target(ws.ix(), "./x", std::nullopt, NoteIx{kNotes.size()}),
-               std::out_of_range);
+               InvariantFailure);
 }
 
 // Without supplied facts, candidates the build did not record are looked

@@ -7,11 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/check.hpp"
 #include "workspace/describe_resolution.hpp"
 #include "workspace/index_build.hpp"
 #include "workspace/target_resolution.hpp"
 
 using namespace quenbrix::workspace;
+using quenbrix::platform::InvariantFailure;
 
 namespace {
 
@@ -349,9 +351,9 @@ INSTANTIATE_TEST_SUITE_P(AbsoluteLinks, ResolveTarget,
 TEST(ResolveTargetInvariants, SourceOutOfRange) {
   const BuildOutput out = build(TargetCase{.name = "x", .notes = {"a.md"}});
   EXPECT_THROW(resolve_target(out.workspace_index, "a", std::nullopt, NoteIx{1}, false),
-               std::out_of_range);
+               InvariantFailure);
   EXPECT_THROW(resolve_target(out.workspace_index, "", std::nullopt, NoteIx{1}, false),
-               std::out_of_range);
+               InvariantFailure);
 }
 
 }  // namespace

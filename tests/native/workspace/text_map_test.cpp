@@ -10,7 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/check.hpp"
+
 using namespace quenbrix::workspace;
+using quenbrix::platform::InvariantFailure;
 using namespace std::string_literals;
 
 namespace {
@@ -64,7 +67,7 @@ TEST(TextMap, FindsEveryKeyAcrossGrowth) {
     EXPECT_EQ(map.find(absent), map.end());
     EXPECT_EQ(map.count(absent), 0u);
   }
-  EXPECT_THROW(map.at("missing"), std::out_of_range);
+  EXPECT_THROW(map.at("missing"), InvariantFailure);
   // Key bytes live in a few doubling blocks, not one allocation per key.
   EXPECT_LE(map.key_block_count(), std::bit_width(key_bytes) + 1u);
 }
