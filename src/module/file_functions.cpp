@@ -103,8 +103,9 @@ Result<PyRef> rename_noreplace_body(PyObject*, PyObject* const* args, Py_ssize_t
   // A path holding a NUL byte is never handed to the system.
   int error = EINVAL;
   if (source.find('\0') == std::string::npos && destination.find('\0') == std::string::npos) {
-    error = platform::rename_noreplace(source.c_str(), destination.c_str());
-    if (error == 0) return none();
+    const auto renamed = platform::rename_noreplace(source.c_str(), destination.c_str());
+    if (renamed) return none();
+    error = renamed.error();
   }
   std::string message = "cannot rename " + unicode::utf8_lossy(source) + " to " +
                         unicode::utf8_lossy(destination) +

@@ -2,10 +2,13 @@
 // value or an error. `ok()` (and the bool conversion) says which; `value()`
 // and `error()` give it (asking for the one not held is a broken invariant).
 // A function returns a T or an Unexpected(e) (made with `unexpected(e)`).
+// Expected<void, E> is the form for a step that yields nothing but may fail:
+// it holds nothing or an error, and a function returns `{}` on success.
 #pragma once
 
 #include "platform/check.hpp"
 
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -56,6 +59,29 @@ class Expected {
   }
 
   std::variant<T, E> state_;
+};
+
+template <class E>
+class Expected<void, E> {
+ public:
+  Expected() = default;
+  template <class G>
+  Expected(Unexpected<G> failure) : error_(std::move(failure.error)) {}
+
+  bool ok() const noexcept { return !error_.has_value(); }
+  explicit operator bool() const noexcept { return ok(); }
+
+  E& error() & { return checked_error(); }
+  const E& error() const& { return const_cast<Expected*>(this)->checked_error(); }
+  E&& error() && { return std::move(checked_error()); }
+
+ private:
+  E& checked_error() {
+    QB_INVARIANT(!ok(), "Expected holds no error");
+    return *error_;
+  }
+
+  std::optional<E> error_;
 };
 
 }  // namespace quenbrix::platform

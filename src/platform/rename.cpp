@@ -30,11 +30,12 @@ Renameat2 lookup() {
 
 }  // namespace
 
-int rename_noreplace(const char* source, const char* destination) {
+Expected<void, int> rename_noreplace(const char* source, const char* destination) {
   const Renameat2 call = lookup();
-  if (call == nullptr) return ENOSYS;
-  if (call(AT_FDCWD, source, AT_FDCWD, destination, kRenameNoReplace) == 0) return 0;
-  return errno;
+  if (call == nullptr) return unexpected(ENOSYS);
+  if (call(AT_FDCWD, source, AT_FDCWD, destination, kRenameNoReplace) != 0)
+    return unexpected(errno);
+  return {};
 }
 
 }  // namespace quenbrix::platform

@@ -1,6 +1,8 @@
 #pragma once
 // Renaming that never replaces an existing destination.
 
+#include "platform/expected.hpp"
+
 namespace quenbrix::platform {
 
 // Renames `source` to `destination` atomically, failing with EEXIST when the
@@ -9,7 +11,7 @@ namespace quenbrix::platform {
 // process at run time; when the C library lacks it the result is ENOSYS.
 // There is no fallback to a plain rename (not even when a filesystem refuses
 // the flag with EINVAL), so an existing destination is never replaced.
-// Returns 0 or the error number.
-int rename_noreplace(const char* source, const char* destination);
+// Fails with the error number.
+Expected<void, int> rename_noreplace(const char* source, const char* destination);
 
 }  // namespace quenbrix::platform

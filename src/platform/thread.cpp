@@ -13,9 +13,11 @@ unsigned long online_processor_count() {
 
 int current_process_id() { return static_cast<int>(::getpid()); }
 
-int set_thread_name(pthread_t thread, std::string_view name) {
+Expected<void, int> set_thread_name(pthread_t thread, std::string_view name) {
   const std::string kernel_name(name.substr(0, kKernelThreadNameMax));
-  return ::pthread_setname_np(thread, kernel_name.c_str());
+  if (const int error = ::pthread_setname_np(thread, kernel_name.c_str()); error != 0)
+    return unexpected(error);
+  return {};
 }
 
 }  // namespace quenbrix::platform

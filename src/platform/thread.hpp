@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/expected.hpp"
+
 namespace quenbrix::platform {
 
 // Number of online processors; 1 when the system cannot tell.
@@ -17,8 +19,8 @@ int current_process_id();
 inline constexpr std::size_t kKernelThreadNameMax = 15;
 
 // Gives `thread` (of this process) the kernel name `name`, cut to its first
-// kKernelThreadNameMax bytes (what /proc/self/task/*/comm shows). Returns 0
-// or the error number.
-int set_thread_name(pthread_t thread, std::string_view name);
+// kKernelThreadNameMax bytes (what /proc/self/task/*/comm shows). Fails
+// with the error number.
+Expected<void, int> set_thread_name(pthread_t thread, std::string_view name);
 
 }  // namespace quenbrix::platform

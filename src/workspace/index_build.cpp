@@ -17,6 +17,13 @@ namespace {
 
 using unicode::to_lower;
 
+// A named step of the build: it fills its part of the build or returns the
+// text of the error that ends the build.
+using Step = platform::Expected<void, std::string>;
+
+// The build's result for a step's failure.
+BuildResult failed(Step step) { return platform::unexpected(std::move(step).error()); }
+
 // Texts of the build's messages are assembled piece by piece: the pieces
 // are arbitrary UTF-8 (paths, modes, kinds) and never format directives.
 std::string concat(std::initializer_list<std::string_view> parts) {
@@ -42,11 +49,12 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
 }
 
 // Input checks that come before any work: extensions, mode, list lengths.
-std::optional<std::string> check_inputs(const IndexBuildInputs& in) {
-  if (in.note_exts.empty()) return std::string("note_exts must contain at least one extension");
+Step check_inputs(const IndexBuildInputs& in) {
+  if (in.note_exts.empty())
+    return platform::unexpected(std::string("note_exts must contain at least one extension"));
   if (!in.directory_mode.value())
-    return concat(
-        {"directory_mode must be 'resolve' or 'disabled', got ", in.directory_mode.raw()});
+    return platform::unexpected(
+        concat({"directory_mode must be 'resolve' or 'disabled', got ", in.directory_mode.raw()}));
   const std::size_t n = in.note_paths.size();
   const std::pair<std::string_view, std::size_t> lengths[] = {
       {"note_links", in.note_links.size()},
@@ -55,10 +63,11 @@ std::optional<std::string> check_inputs(const IndexBuildInputs& in) {
   };
   for (const auto& [name, length] : lengths) {
     if (length != n)
-      return concat({name, " has length ", std::to_string(length), ", expected ", std::to_string(n),
-                     " to align with note_paths"});
+      return platform::unexpected(
+          concat({name, " has length ", std::to_string(length), ", expected ", std::to_string(n),
+                  " to align with note_paths"}));
   }
-  return std::nullopt;
+  return {};
 }
 
 // Final ids in input order: the extension-stripped paths with absolute
@@ -74,18 +83,18 @@ std::vector<std::string> final_note_ids(std::span<const std::string> note_paths,
   return shortest_unique_suffixes(views);
 }
 
-std::optional<std::string> find_duplicate_id(std::span<const std::string> ids,
-                                             std::span<const std::string> note_paths) {
+Step find_duplicate_id(std::span<const std::string> ids, std::span<const std::string> note_paths) {
   std::unordered_map<std::string_view, std::size_t, SeededHash, std::equal_to<>> first_input;
   first_input.reserve(ids.size());
   for (std::size_t i = 0; i < ids.size(); ++i) {
     const auto [it, inserted] = first_input.emplace(ids[i], i);
     if (inserted) continue;
     const std::string& id = ids[i];
-    return concat({"duplicate note id ", id, ": ", ids[it->second], " (", note_paths[it->second],
-                   ") and ", id, " (", note_paths[i], ")"});
+    return platform::unexpected(
+        concat({"duplicate note id ", id, ": ", ids[it->second], " (", note_paths[it->second],
+                ") and ", id, " (", note_paths[i], ")"}));
   }
-  return std::nullopt;
+  return {};
 }
 
 template <typename Map>
@@ -186,18 +195,16 @@ struct Build {
   WorkspaceIndex index;
 };
 
-using StepError = std::optional<std::string>;
-
 // Final ids, unique byte for byte, and the directory owners with their
 // directory ids; then the notes numbered by id.
-StepError number_notes(Build& b) {
+Step number_notes(Build& b) {
   const std::size_t note_count = b.in.note_paths.size();
   const std::span<const std::string> note_paths(b.in.note_paths);
   std::vector<std::string> ids = final_note_ids(note_paths, b.in.note_exts, b.in.absolute_links);
-  if (auto error = find_duplicate_id(ids, note_paths)) return error;
+  if (Step unique = find_duplicate_id(ids, note_paths); !unique) return unique;
 
   auto found_owners = find_directory_owners(note_paths);
-  if (!found_owners) return std::move(found_owners).error();
+  if (!found_owners) return platform::unexpected(std::move(found_owners).error());
   b.owners = std::move(found_owners).value();
   std::vector<std::optional<std::string>> directory_id_by_input =
       owner_directory_ids(b.owners, note_paths, b.in.absolute_links);
@@ -212,7 +219,7 @@ StepError number_notes(Build& b) {
   sort_note_rows_by_id(b.rows);
   b.ix_of_input.resize(note_count);
   for (std::size_t k = 0; k < note_count; ++k) b.ix_of_input[b.rows[k].input] = k;
-  return std::nullopt;
+  return {};
 }
 
 // The notes in NoteIx order, each taking its own input entries; the links
@@ -291,7 +298,7 @@ void fill_note_maps(Build& b) {
 }
 
 // The attachments in input order: one row each, and their maps.
-StepError add_attachments(Build& b) {
+Step add_attachments(Build& b) {
   WorkspaceIndex& index = b.index;
   const std::span<const std::string> attachment_paths(b.in.attachment_paths);
   b.attachment_rows.reserve(attachment_paths.size());
@@ -308,8 +315,8 @@ StepError add_attachments(Build& b) {
     const AttachmentKind kind = attachment_kind(path);
     const auto [it, inserted] = index.attachment_by_path.emplace(path, a);
     if (!inserted)
-      return concat(
-          {"duplicate attachment path ", path, ": ", attachment_paths[it->second], " and ", path});
+      return platform::unexpected(concat(
+          {"duplicate attachment path ", path, ": ", attachment_paths[it->second], " and ", path}));
     add_to_group(index.attachments_by_path_lower, to_lower(path), a);
     for_each_path_suffix(path, [&](std::string_view key) {
       add_to_group(index.attachments_by_suffix, key, a);
@@ -321,12 +328,12 @@ StepError add_attachments(Build& b) {
   sort_attachment_groups(index.attachments_by_suffix, attachment_paths);
   sort_attachment_groups(index.attachments_by_path_lower, attachment_paths);
   b.in.attachment_paths.clear();
-  return std::nullopt;
+  return {};
 }
 
 // Filesystem facts of path links: supplied, none for a git tree, or
 // observed now on the given pool.
-StepError settle_physical_facts(Build& b) {
+Step settle_physical_facts(Build& b) {
   WorkspaceIndex& index = b.index;
   index.root = std::move(b.in.root);
   index.facts_supplied = b.in.physical_paths.has_value() || b.in.git_paths.has_value();
@@ -337,33 +344,33 @@ StepError settle_physical_facts(Build& b) {
                  "the build must observe the disk but was given no pool");
     auto facts = explicit_path_facts(*b.in.path_pool, index.root, b.in.note_exts, index.notes,
                                      b.links_by_ix, b.in.absolute_links);
-    if (!facts) return std::move(facts).error();
+    if (!facts) return platform::unexpected(std::move(facts).error());
     index.physical_facts = std::move(facts).value();
   }
   index.git_tree = std::move(b.in.git_paths);
   index.note_exts = std::move(b.in.note_exts);
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
 
 BuildResult build_index_core(IndexBuildInputs inputs) {
-  if (auto error = check_inputs(inputs)) return platform::unexpected(std::move(*error));
+  if (Step checked = check_inputs(inputs); !checked) return failed(std::move(checked));
   Build b;
   b.in = std::move(inputs);
   b.index.resolve_directories = b.in.directory_mode.is(DirectoryMode::Resolve);
   b.index.absolute_links = b.in.absolute_links;
 
-  if (auto error = number_notes(b)) return platform::unexpected(std::move(*error));
+  if (Step numbered = number_notes(b); !numbered) return failed(std::move(numbered));
   add_notes(b);
   fill_note_maps(b);
-  if (auto error = add_attachments(b)) return platform::unexpected(std::move(*error));
-  if (auto error = settle_physical_facts(b)) return platform::unexpected(std::move(*error));
+  if (Step added = add_attachments(b); !added) return failed(std::move(added));
+  if (Step settled = settle_physical_facts(b); !settled) return failed(std::move(settled));
 
   if (b.in.prefer_directory_ids) apply_preferred_ids(b.index, b.rows);
   std::vector<NoteRow> note_rows = index_rows_output(b.rows, b.index.notes);
-  if (auto error = run_link_pass(b.index, b.rows, std::move(b.links_by_ix)))
-    return platform::unexpected(std::move(*error));
+  if (Step linked = run_link_pass(b.index, b.rows, std::move(b.links_by_ix)); !linked)
+    return failed(std::move(linked));
   return BuildOutput{std::move(b.index), std::move(note_rows), std::move(b.attachment_rows)};
 }
 

@@ -45,8 +45,9 @@ std::uint64_t distinct_placeholder_targets(const std::vector<LinkRef>& placehold
 
 }  // namespace
 
-std::optional<std::string> run_link_pass(WorkspaceIndex& index, std::span<const NoteIdentity> rows,
-                                         std::vector<std::vector<LinkInput>> links_by_ix) {
+platform::Expected<void, std::string> run_link_pass(
+    WorkspaceIndex& index, std::span<const NoteIdentity> rows,
+    std::vector<std::vector<LinkInput>> links_by_ix) {
   const std::size_t note_count = links_by_ix.size();
   std::vector<std::vector<OutgoingLink>> outgoing;
   outgoing.reserve(note_count);
@@ -60,7 +61,8 @@ std::optional<std::string> run_link_pass(WorkspaceIndex& index, std::span<const 
     for (std::size_t link_ix = 0; link_ix < links.size(); ++link_ix) {
       LinkInput& link = links[link_ix];
       const std::optional<LinkKind> kind = link.kind.value();
-      if (!kind) return invalid_kind_message(link.kind.raw(), rows[k].input, link_ix);
+      if (!kind)
+        return platform::unexpected(invalid_kind_message(link.kind.raw(), rows[k].input, link_ix));
 
       // An empty fragment is no fragment. Markdown fragments are
       // URL-encoded in the source, so they are decoded for the lookup;
@@ -95,7 +97,7 @@ std::optional<std::string> run_link_pass(WorkspaceIndex& index, std::span<const 
   index.outgoing = std::move(outgoing);
   index.backlinks = std::move(backlinks);
   index.placeholders = std::move(placeholders);
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace quenbrix::workspace

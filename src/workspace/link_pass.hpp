@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/expected.hpp"
 #include "workspace/index_value.hpp"
 #include "workspace/link_input.hpp"
 
@@ -21,7 +22,8 @@ namespace quenbrix::workspace {
 // links are in neither list; both lists run by (source NoteIx, LinkIx).
 // A link kind other than "md", "wiki" or "embed" ends the build: the error
 // text is returned and `index` is left as it was.
-std::optional<std::string> run_link_pass(WorkspaceIndex& index, std::span<const NoteIdentity> rows,
-                                         std::vector<std::vector<LinkInput>> links_by_ix);
+platform::Expected<void, std::string> run_link_pass(
+    WorkspaceIndex& index, std::span<const NoteIdentity> rows,
+    std::vector<std::vector<LinkInput>> links_by_ix);
 
 }  // namespace quenbrix::workspace

@@ -17,6 +17,11 @@ Expected<int, std::string> half(int n) {
   return n / 2;
 }
 
+Expected<void, std::string> require_even(int n) {
+  if (n % 2 != 0) return unexpected("odd: " + std::to_string(n));
+  return {};
+}
+
 TEST(Expected, HoldsTheValueOrTheError) {
   const auto even = half(8);
   ASSERT_TRUE(even.ok());
@@ -46,9 +51,22 @@ TEST(Expected, MovesOutMoveOnlyValues) {
   EXPECT_EQ(*taken, 3);
 }
 
+TEST(Expected, ValueLessFormHoldsNothingOrTheError) {
+  const auto even = require_even(8);
+  EXPECT_TRUE(even.ok());
+  EXPECT_TRUE(static_cast<bool>(even));
+
+  auto odd = require_even(7);
+  ASSERT_FALSE(odd.ok());
+  EXPECT_FALSE(static_cast<bool>(odd));
+  EXPECT_EQ(odd.error(), "odd: 7");
+  EXPECT_EQ(std::move(odd).error(), "odd: 7");
+}
+
 TEST(Expected, AskingForTheOtherAlternativeIsAnInvariantFailure) {
   EXPECT_THROW((void)half(7).value(), InvariantFailure);
   EXPECT_THROW((void)half(8).error(), InvariantFailure);
+  EXPECT_THROW((void)require_even(8).error(), InvariantFailure);
 }
 
 TEST(Invariant, ThrowsOnlyWhenBrokenWithItsMessage) {

@@ -168,12 +168,12 @@ TEST_F(Scratch, RenameNeverReplaces) {
   write("a", "A");
   write("b", "B");
   fs::create_directory(path("empty-dir"));
-  EXPECT_EQ(rename_noreplace(path("a").c_str(), path("b").c_str()), EEXIST);
-  EXPECT_EQ(rename_noreplace(path("a").c_str(), path("empty-dir").c_str()), EEXIST);
+  EXPECT_EQ(rename_noreplace(path("a").c_str(), path("b").c_str()).error(), EEXIST);
+  EXPECT_EQ(rename_noreplace(path("a").c_str(), path("empty-dir").c_str()).error(), EEXIST);
   EXPECT_EQ(read("a"), "A");
   EXPECT_EQ(read("b"), "B");
-  EXPECT_EQ(rename_noreplace(path("missing").c_str(), path("c").c_str()), ENOENT);
-  EXPECT_EQ(rename_noreplace(path("a").c_str(), path("c").c_str()), 0);
+  EXPECT_EQ(rename_noreplace(path("missing").c_str(), path("c").c_str()).error(), ENOENT);
+  EXPECT_TRUE(rename_noreplace(path("a").c_str(), path("c").c_str()).ok());
   EXPECT_FALSE(fs::exists(path("a")));
   EXPECT_EQ(read("c"), "A");
 }
@@ -181,7 +181,7 @@ TEST_F(Scratch, RenameNeverReplaces) {
 TEST(Platform, ThreadNameKeepsTheFirstFifteenBytes) {
   std::string seen;
   std::thread([&] {
-    EXPECT_EQ(set_thread_name(pthread_self(), "quenbrix-parse-12"), 0);
+    EXPECT_TRUE(set_thread_name(pthread_self(), "quenbrix-parse-12").ok());
     char buffer[64] = {};
     pthread_getname_np(pthread_self(), buffer, sizeof buffer);
     seen = buffer;
