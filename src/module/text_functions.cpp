@@ -51,7 +51,7 @@ Result<PyRef> tag_positions_body(PyObject*, PyObject* const* args, Py_ssize_t na
 Result<PyRef> slugify_body(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   QB_TRY(auto slots, bind<1>(kSlugify, args, nargs, kwnames));
   QB_TRY(std::string_view text, to_str_view(slots[0], "text"));
-  return new_str(parser::slugify_text(text), OnFailure::raise());
+  return new_str(slug::slugify_text(text), OnFailure::raise());
 }
 
 PyMethodDef g_rows[] = {

@@ -4,6 +4,7 @@
 
 #include "parser/line_facts.hpp"
 #include "parser/links.hpp"
+#include "slug/slugify.hpp"
 
 namespace quenbrix::parser {
 
@@ -26,7 +27,7 @@ std::vector<std::uint64_t> section_end_lines(const std::vector<HeadingCandidate>
 }
 
 std::string unique_heading_slug(std::string_view text, TakenSlugs& taken) {
-  std::string base = slugify_text(text);
+  std::string base = slug::slugify_text(text);
   if (taken.slugs.insert(base).second) return base;
   auto next = taken.next_suffix.emplace(base, 1).first;
   std::string candidate;

@@ -17,8 +17,6 @@
 #include <string_view>
 #include <vector>
 
-#include "slug/slugify.hpp"  // slugify_text, for the workspace index
-
 namespace quenbrix::parser {
 
 // Where something starts in a note: line from 1, column from 1 counted in

@@ -8,7 +8,7 @@
 
 #include "unicode/unicode.hpp"
 
-namespace quenbrix::parser {
+namespace quenbrix::slug {
 
 namespace {
 
@@ -99,4 +99,4 @@ std::string slugify_text(std::string_view text) {
   return all_ascii(text) ? slugify_ascii(text) : slugify_code_points(text);
 }
 
-}  // namespace quenbrix::parser
+}  // namespace quenbrix::slug

@@ -36,7 +36,7 @@ Resolution resolve_note_fragment(std::span<const IndexedNote> notes, NoteIx note
   }
   // The slug in any letter case, then the heading text as written.
   if (n.heading_keys.contains(unicode::to_lower(f))) return found;
-  if (n.heading_keys.contains(parser::slugify_text(f))) return found;
+  if (n.heading_keys.contains(slug::slugify_text(f))) return found;
   return MissingFragment{note};
 }
 

@@ -6,7 +6,7 @@
 
 #include "slug/slugify.hpp"
 
-namespace quenbrix::parser {
+namespace quenbrix::slug {
 namespace {
 
 struct SlugCase {
@@ -72,4 +72,4 @@ TEST(Slugify, MalformedUtf8IsDropped) {
 }
 
 }  // namespace
-}  // namespace quenbrix::parser
+}  // namespace quenbrix::slug
