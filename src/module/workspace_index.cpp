@@ -26,6 +26,7 @@
 #include "module/runtime/instance.hpp"
 #include "module/runtime/type_builder.hpp"
 #include "platform/canonical_path.hpp"
+#include "platform/check.hpp"
 #include "pool/pool.hpp"
 #include "unicode/utf8_validate.hpp"
 #include "workspace/git_tree.hpp"
@@ -209,7 +210,8 @@ Result<PyRef> outgoing_body(PyObject* receiver, PyObject* const* args, Py_ssize_
   const WorkspaceIndex& index = index_of(receiver);
   QB_TRY(std::uint64_t note_ix, note_ix_argument(kOutgoing, index, args, nargs, kwnames));
   // The build gives every note its list, so note_ix is in range here too.
-  const auto& links = index.outgoing.at(note_ix);
+  QB_INVARIANT(note_ix < index.outgoing.size(), "every note has its outgoing links");
+  const auto& links = index.outgoing[note_ix];
   return new_list(
       links,
       [](const workspace::OutgoingLink& link) {
@@ -225,7 +227,8 @@ Result<PyRef> backlinks_body(PyObject* receiver, PyObject* const* args, Py_ssize
                              PyObject* kwnames) {
   const WorkspaceIndex& index = index_of(receiver);
   QB_TRY(std::uint64_t note_ix, note_ix_argument(kBacklinks, index, args, nargs, kwnames));
-  return link_refs_to_py_list(index.backlinks.at(note_ix));
+  QB_INVARIANT(note_ix < index.backlinks.size(), "every note has its backlinks");
+  return link_refs_to_py_list(index.backlinks[note_ix]);
 }
 
 Result<PyRef> preferred_id_body(PyObject* receiver, PyObject* const* args, Py_ssize_t nargs,

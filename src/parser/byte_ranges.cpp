@@ -5,6 +5,7 @@
 
 #include "parser/text_scan.hpp"
 #include "platform/check.hpp"
+#include "unicode/unicode.hpp"
 
 namespace quenbrix::parser {
 
@@ -54,8 +55,8 @@ void mask_ranges_in_place(std::string& text, const std::vector<ByteRange>& range
   const std::size_t n = text.size();
   for (const ByteRange& r : ranges) {
     QB_INVARIANT(r.start <= r.end && r.end <= n &&
-                     !(r.start < n && is_continuation_byte(text[r.start])) &&
-                     !(r.end < n && is_continuation_byte(text[r.end])),
+                     !(r.start < n && unicode::is_utf8_continuation(text[r.start])) &&
+                     !(r.end < n && unicode::is_utf8_continuation(text[r.end])),
                  "replacing source bytes with ASCII spaces preserves UTF-8");
     blank(text.data(), r.start, r.end);
   }

@@ -4,6 +4,7 @@
 
 #include "parser/patterns.hpp"
 #include "parser/text_scan.hpp"
+#include "unicode/unicode.hpp"
 
 namespace quenbrix::parser {
 
@@ -24,7 +25,7 @@ namespace {
 
 std::string atx_text(std::string_view line, std::size_t h, std::uint8_t level) {
   if (line.size() - h < level) return {};
-  if (h + level < line.size() && is_continuation_byte(line[h + level])) return {};
+  if (h + level < line.size() && unicode::is_utf8_continuation(line[h + level])) return {};
   std::string_view rest = line.substr(h + level);
   while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
   // The closing sequence ends in "#" before any trailing blanks: without
@@ -69,7 +70,7 @@ std::string setext_text(std::string_view source, const LineIndex& index, const O
     s = std::min(s, content.size());
     // An event that starts in blanked display math may start inside a
     // character of the source; never cut the source there.
-    while (s > 0 && s < content.size() && is_continuation_byte(content[s])) --s;
+    while (s > 0 && s < content.size() && unicode::is_utf8_continuation(content[s])) --s;
     while (s > 0 && content[s - 1] == '\\') --s;
     if (j != first) joined.push_back('\n');
     joined.append(content.substr(s));

@@ -4,6 +4,7 @@
 
 #include "parser/text_scan.hpp"
 #include "platform/check.hpp"
+#include "unicode/unicode.hpp"
 
 namespace quenbrix::parser {
 
@@ -53,9 +54,9 @@ std::uint64_t line_of(const LineIndex& index, std::uint64_t offset) {
 }
 
 SourcePosition position_at(const LineIndex& index, std::string_view text, std::uint64_t offset) {
-  QB_INVARIANT(
-      offset <= text.size() && !(offset < text.size() && is_continuation_byte(text[offset])),
-      "source position offset lies on a character boundary of the text");
+  QB_INVARIANT(offset <= text.size() &&
+                   !(offset < text.size() && unicode::is_utf8_continuation(text[offset])),
+               "source position offset lies on a character boundary of the text");
   const std::uint64_t k = line_of(index, offset);
   const std::uint64_t s = index.line_starts[k];
   const std::uint64_t c = count_code_points(text.substr(s, offset - s));
@@ -64,7 +65,7 @@ SourcePosition position_at(const LineIndex& index, std::string_view text, std::u
 
 SourcePosition PositionCursor::at(std::uint64_t offset) {
   if (has_last_ && offset >= last_offset_ && offset < line_end_ && offset <= text_.size() &&
-      (offset == text_.size() || !is_continuation_byte(text_[offset]))) {
+      (offset == text_.size() || !unicode::is_utf8_continuation(text_[offset]))) {
     const std::uint64_t c = count_code_points(text_.substr(last_offset_, offset - last_offset_));
     last_.column += c;
     last_.offset += c;

@@ -58,7 +58,7 @@ std::string_view trim_white_space_end(std::string_view text) {
   std::size_t end = text.size();
   while (end > 0) {
     std::size_t start = end - 1;
-    while (start > 0 && is_continuation_byte(text[start])) --start;
+    while (start > 0 && unicode::is_utf8_continuation(text[start])) --start;
     std::size_t pos = start;
     if (!is_white_space(unicode::decode_utf8(text, pos))) break;
     end = start;

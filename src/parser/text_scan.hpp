@@ -26,8 +26,6 @@ inline std::size_t find_byte(std::string_view text, char c, std::size_t from) {
 // Number of code points in `text` (bytes outside 0x80-0xBF).
 std::size_t count_code_points(std::string_view text);
 
-inline bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 // Trims Unicode White_Space (U+0009-U+000D, U+0020, U+0085, U+00A0, U+1680,
 // U+2000-U+200A, U+2028, U+2029, U+202F, U+205F, U+3000) from both ends or
 // the end only. `text` must be valid UTF-8.

@@ -131,7 +131,7 @@ class TextSearcher {
         std::size_t start = at;
         for (std::size_t c = 0; c < m_; ++c) {
           do --start;
-          while ((text_[start] & 0xC0) == 0x80);
+          while (unicode::is_utf8_continuation(text_[start]));
         }
         return start;
       }

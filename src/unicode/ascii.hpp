@@ -1,7 +1,10 @@
 // ASCII classification of single bytes, shared by every folder that scans
-// text byte by byte. A byte of 0x80 or above is never a letter, digit or
-// punctuation here.
+// text byte by byte, and comparison that ignores ASCII letter case. A byte of
+// 0x80 or above is never a letter, digit or punctuation here.
 #pragma once
+
+#include <cstddef>
+#include <string_view>
 
 namespace quenbrix::unicode {
 
@@ -15,6 +18,14 @@ constexpr bool is_ascii_punct(char c) {
 }
 constexpr char ascii_lower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+// Same byte length and equal bytes once A-Z are mapped to a-z.
+constexpr bool ascii_iequal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  }
+  return true;
 }
 
 }  // namespace quenbrix::unicode

@@ -65,6 +65,10 @@ char32_t simple_fold(char32_t cp);
 // empty span.
 std::span<const char32_t> fold_class(char32_t cp);
 
+// A byte that continues a UTF-8 sequence (0x80-0xBF) rather than starting a
+// character.
+constexpr bool is_utf8_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
 namespace detail {
 // decode_utf8 beyond its ASCII fast path.
 char32_t decode_utf8_sequence(std::string_view text, std::size_t& pos);

@@ -5,8 +5,6 @@ namespace quenbrix::unicode {
 
 namespace {
 constexpr char32_t kReplacement = 0xFFFD;
-
-bool continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 }  // namespace
 
 char32_t detail::decode_utf8_sequence(std::string_view text, std::size_t& pos) {
@@ -20,11 +18,12 @@ char32_t detail::decode_utf8_sequence(std::string_view text, std::size_t& pos) {
   }
   // Callers pass valid UTF-8, but a malformed sequence must never read past
   // the end: it yields U+FFFD and consumes one byte.
-  if (b0 >= 0xC2 && b0 < 0xE0 && left >= 2 && continuation(p[1])) {
+  if (b0 >= 0xC2 && b0 < 0xE0 && left >= 2 && is_utf8_continuation(p[1])) {
     pos += 2;
     return (char32_t{b0 & 0x1Fu} << 6) | (p[1] & 0x3Fu);
   }
-  if (b0 >= 0xE0 && b0 < 0xF0 && left >= 3 && continuation(p[1]) && continuation(p[2])) {
+  if (b0 >= 0xE0 && b0 < 0xF0 && left >= 3 && is_utf8_continuation(p[1]) &&
+      is_utf8_continuation(p[2])) {
     const char32_t cp =
         (char32_t{b0 & 0x0Fu} << 12) | (char32_t{p[1] & 0x3Fu} << 6) | (p[2] & 0x3Fu);
     if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
@@ -32,8 +31,8 @@ char32_t detail::decode_utf8_sequence(std::string_view text, std::size_t& pos) {
       return cp;
     }
   }
-  if (b0 >= 0xF0 && b0 < 0xF5 && left >= 4 && continuation(p[1]) && continuation(p[2]) &&
-      continuation(p[3])) {
+  if (b0 >= 0xF0 && b0 < 0xF5 && left >= 4 && is_utf8_continuation(p[1]) &&
+      is_utf8_continuation(p[2]) && is_utf8_continuation(p[3])) {
     const char32_t cp = (char32_t{b0 & 0x07u} << 18) | (char32_t{p[1] & 0x3Fu} << 12) |
                         (char32_t{p[2] & 0x3Fu} << 6) | (p[3] & 0x3Fu);
     if (cp >= 0x10000 && cp <= 0x10FFFF) {

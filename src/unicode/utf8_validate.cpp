@@ -2,13 +2,9 @@
 
 #include <cstring>
 
+#include "unicode/unicode.hpp"
+
 namespace quenbrix::unicode {
-
-namespace {
-
-bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-}  // namespace
 
 std::optional<Utf8Error> validate_utf8(std::string_view bytes) {
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -47,7 +43,7 @@ std::optional<Utf8Error> validate_utf8(std::string_view bytes) {
     for (std::size_t k = 1; k < width; ++k) {
       if (i + k >= n) return Utf8Error{i, std::nullopt};
       const unsigned char c = s[i + k];
-      const bool ok = k == 1 ? (c >= lo && c <= hi) : is_continuation(c);
+      const bool ok = k == 1 ? (c >= lo && c <= hi) : is_utf8_continuation(c);
       if (!ok) return Utf8Error{i, static_cast<std::uint8_t>(k)};
     }
     i += width;

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "platform/check.hpp"
+#include "unicode/ascii.hpp"
 #include "unicode/unicode.hpp"
 #include "workspace/link_pass.hpp"
 #include "workspace/note_ids.hpp"
@@ -15,6 +16,7 @@ namespace quenbrix::workspace {
 
 namespace {
 
+using unicode::ascii_iequal;
 using unicode::to_lower;
 
 // A named step of the build: it fills its part of the build or returns the
@@ -33,19 +35,6 @@ std::string concat(std::initializer_list<std::string_view> parts) {
   out.reserve(size);
   for (std::string_view part : parts) out.append(part);
   return out;
-}
-
-// Same byte length and equal bytes once A-Z are mapped to a-z.
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // Input checks that come before any work: extensions, mode, list lengths.

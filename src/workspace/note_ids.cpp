@@ -19,20 +19,14 @@ bool is_ascii(std::string_view text) {
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-using unicode::ascii_lower;
-
 // Equality after full lower-casing of both sides. ASCII lower-cases to
 // ASCII of the same length, so two ASCII texts need no copies.
 bool equal_lowered(std::string_view a, std::string_view b) {
   if (is_ascii(a) && is_ascii(b)) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-             return ascii_lower(x) == ascii_lower(y);
-           });
+    return unicode::ascii_iequal(a, b);
   }
   return unicode::to_lower(a) == unicode::to_lower(b);
 }
-
-bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // Number of leading elements that two keys share exactly.
 std::size_t shared_prefix(const ReversedComponentKey& a, const ReversedComponentKey& b) {
@@ -64,7 +58,7 @@ std::string_view strip_note_ext(std::string_view path, std::span<const std::stri
   for (const std::string& ext : note_exts) {
     if (ext.size() > path.size()) continue;
     std::size_t cut = path.size() - ext.size();
-    if (!ext.empty() && cut != 0 && is_continuation_byte(path[cut])) continue;
+    if (!ext.empty() && cut != 0 && unicode::is_utf8_continuation(path[cut])) continue;
     if (equal_lowered(path.substr(cut), ext)) return path.substr(0, cut);
   }
   return path;

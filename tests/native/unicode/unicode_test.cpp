@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "unicode/ascii.hpp"
 #include "unicode/unicode.hpp"
 
 namespace quenbrix::unicode {
@@ -218,6 +219,16 @@ TEST(Utf8, DecodingAtTheEndReadsNothing) {
   std::size_t pos = 1;
   EXPECT_EQ(decode_utf8(text, pos), char32_t{0xFFFD});
   EXPECT_EQ(pos, 1u);
+}
+
+// Only A-Z meet a-z: the neighbours of the letters ('@' and '`', '[' and
+// '{') and bytes above 0x7F stay apart, and lengths must match.
+TEST(AsciiIequal, FoldsOnlyAsciiLetters) {
+  EXPECT_TRUE(ascii_iequal("README", "readme"));
+  EXPECT_TRUE(ascii_iequal("", ""));
+  EXPECT_FALSE(ascii_iequal("@[", "`{"));
+  EXPECT_FALSE(ascii_iequal("\xC3\x89", "\xC3\xA9"));  // É and é
+  EXPECT_FALSE(ascii_iequal("readme", "readme."));
 }
 
 }  // namespace
