@@ -65,7 +65,7 @@ Status add_to_module(PyObject* module, const char* name, PyObject* value) {
     platform::fail_invariant("could not append __name__ to __all__: " + detail);
   }
   if (PyObject_SetAttr(module, text.get(), value) < 0) return BoundaryError::raised();
-  return Ok{};
+  return {};
 }
 
 Status add_type(PyObject* module, const char* name, Result<PyTypeObject*> type) {
@@ -91,7 +91,7 @@ Status module_exec_body(PyObject* module) {
     if (text == nullptr) return BoundaryError::raised();
     QB_CHECK(add_to_module(module, text, function.get()));
   }
-  return Ok{};
+  return {};
 }
 
 int module_exec(PyObject* module) { return exec_trampoline(module_exec_body, module); }

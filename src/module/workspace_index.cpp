@@ -140,7 +140,7 @@ const WorkspaceIndex& index_of(PyObject* self) {
 // Ok when `note_ix` names a note of `index`, else IndexError "note index
 // {note_ix} is out of range for {count} notes".
 Status check_note_ix(const WorkspaceIndex& index, std::uint64_t note_ix) {
-  if (note_ix < index.notes.size()) return Ok{};
+  if (note_ix < index.notes.size()) return {};
   return BoundaryError::index_error("note index " + std::to_string(note_ix) +
                                     " is out of range for " + std::to_string(index.notes.size()) +
                                     " notes");

@@ -90,7 +90,7 @@ Status bind_arguments(const CallShape& shape, PyObject* const* args, Py_ssize_t 
   for (std::size_t i = 0; i < shape.required; ++i) {
     if (slots[i] == nullptr) return missing(shape, slots);
   }
-  return Ok{};
+  return {};
 }
 
 }  // namespace quenbrix::module

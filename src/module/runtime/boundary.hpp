@@ -108,13 +108,14 @@ template <class T>
 class [[nodiscard]] Result : public platform::Expected<T, BoundaryError> {
  public:
   using platform::Expected<T, BoundaryError>::Expected;
+  // Success of a Result<void>; deleted for any other T, which needs a value.
+  Result() = default;
   Result(BoundaryError error)
       : platform::Expected<T, BoundaryError>(platform::unexpected(std::move(error))) {}
 };
 
-// Success without a value.
-struct Ok {};
-using Status = Result<Ok>;
+// Success without a value (`return {};`) or a BoundaryError.
+using Status = Result<void>;
 
 // QB_TRY(auto x, expr): evaluates expr (a Result); on failure returns its
 // BoundaryError from the enclosing function, otherwise moves the value into x.
