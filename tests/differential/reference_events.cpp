@@ -8,29 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "unicode/unicode.hpp"
+
 namespace quenbrix::differential {
 
 namespace md = quenbrix::markdown;
 
 namespace {
-
-void append_utf8(std::uint32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out.push_back(char(cp));
-  } else if (cp < 0x800) {
-    out.push_back(char(0xC0 | (cp >> 6)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(char(0xE0 | (cp >> 12)));
-    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(char(0xF0 | (cp >> 18)));
-    out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  }
-}
 
 // Reads a quoted string at s[pos] == '"' into `out`; pos ends after the
 // closing quote.
@@ -64,8 +48,8 @@ bool unquote(std::string_view s, std::size_t& pos, std::string& out) {
         break;
       case 'u': {
         if (pos + 4 > s.size()) return false;
-        append_utf8(std::uint32_t(std::strtoul(std::string(s.substr(pos, 4)).c_str(), nullptr, 16)),
-                    out);
+        unicode::encode_utf8(
+            out, char32_t(std::strtoul(std::string(s.substr(pos, 4)).c_str(), nullptr, 16)));
         pos += 4;
         break;
       }
