@@ -1,6 +1,11 @@
 #include "parser/text_scan.hpp"
 
+#include <algorithm>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "unicode/unicode.hpp"
 
@@ -37,11 +42,75 @@ std::size_t find_byte(std::string_view text, char c, std::size_t from, std::size
 }
 
 std::size_t count_code_points(std::string_view text) {
-  // Written so that the compiler vectorises it.
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  std::size_t continuation = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) continuation += (p[i] & 0xC0) == 0x80;
-  return text.size() - continuation;
+  return text.size() - count_line_feeds_and_continuations(text).continuation;
+}
+
+namespace {
+
+// Sixteen bytes as one vector value (GCC and Clang vector extensions: SSE2
+// on x86-64, NEON on ARM, plain code elsewhere). Lane-wise `==` gives 0 or
+// -1 per lane.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+Bytes16 load16(const char* p) {
+  Bytes16 x;
+  std::memcpy(&x, p, sizeof x);
+  return x;
+}
+
+}  // namespace
+
+ByteCounts count_line_feeds_and_continuations(std::string_view text) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  ByteCounts out;
+  std::size_t i = 0;
+  while (n - i >= 16) {
+    // Each lane counts one byte of every block; summed into the totals
+    // before it could pass 255.
+    const std::size_t blocks = std::min<std::size_t>((n - i) / 16, 255);
+    Bytes16 line_feeds = {};
+    Bytes16 continuation = {};
+    for (std::size_t b = 0; b < blocks; ++b, i += 16) {
+      const Bytes16 x = load16(p + i);
+      line_feeds -= reinterpret_cast<Bytes16>(x == '\n');
+      continuation -= reinterpret_cast<Bytes16>((x & 0xC0) == 0x80);
+    }
+    for (int k = 0; k < 16; ++k) {
+      out.line_feeds += line_feeds[k];
+      out.continuation += continuation[k];
+    }
+  }
+  for (; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    out.line_feeds += c == '\n';
+    out.continuation += (c & 0xC0) == 0x80;
+  }
+  return out;
+}
+
+std::size_t list_line_feed_ends(std::string_view text, std::uint64_t* out) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  std::size_t count = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes are tested at once; most blocks hold no "\n".
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, line_feed)));
+    while (mask != 0) {
+      out[count++] = i + static_cast<unsigned>(__builtin_ctz(mask)) + 1;
+      mask &= mask - 1;
+    }
+  }
+#endif
+  for (std::size_t nl = find_byte(text, '\n', i); nl != kNotFound;
+       nl = find_byte(text, '\n', nl + 1)) {
+    out[count++] = nl + 1;
+  }
+  return count;
 }
 
 namespace {

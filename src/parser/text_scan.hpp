@@ -1,8 +1,9 @@
 // Small byte-level helpers shared by the parser's scans: two-byte substring
-// search, Unicode White_Space trimming and code-point counting.
+// search, Unicode White_Space trimming, code-point and line-feed counting.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace quenbrix::parser {
@@ -25,6 +26,18 @@ inline std::size_t find_byte(std::string_view text, char c, std::size_t from) {
 
 // Number of code points in `text` (bytes outside 0x80-0xBF).
 std::size_t count_code_points(std::string_view text);
+
+// The line feeds and the UTF-8 continuation bytes (0x80-0xBF) of a text,
+// counted together in one pass over it, sixteen bytes at a time.
+struct ByteCounts {
+  std::size_t line_feeds = 0;
+  std::size_t continuation = 0;
+};
+ByteCounts count_line_feeds_and_continuations(std::string_view text);
+
+// Writes the offset just after every "\n" of `text`, in order, to `out`,
+// which must have room for all of them; returns the number written.
+std::size_t list_line_feed_ends(std::string_view text, std::uint64_t* out);
 
 inline bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
