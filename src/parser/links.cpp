@@ -110,6 +110,8 @@ bool has_url_scheme(std::string_view url) {
   return true;
 }
 
+bool may_name_note(std::string_view url) { return !url.starts_with("//") && !has_url_scheme(url); }
+
 std::optional<KeyedLink> md_link_from_candidate(const LinkCandidate& candidate,
                                                 std::string_view source,
                                                 const ExcludedRanges& excluded,
@@ -125,8 +127,7 @@ std::optional<KeyedLink> md_link_from_candidate(const LinkCandidate& candidate,
   if (!(candidate.start < candidate.end && candidate.end <= source.size())) return std::nullopt;
   if (excluded.contains(candidate.start)) return std::nullopt;
   const std::string_view url = candidate.url;
-  if (url.starts_with("//")) return std::nullopt;
-  if (has_url_scheme(url)) return std::nullopt;
+  if (!may_name_note(url)) return std::nullopt;
 
   NoteLink link;
   const std::size_t hash = url.find('#');

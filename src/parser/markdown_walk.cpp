@@ -2,6 +2,7 @@
 
 #include "markdown/markdown.hpp"
 #include "parser/heading_text.hpp"
+#include "parser/links.hpp"
 
 namespace quenbrix::parser {
 
@@ -30,12 +31,16 @@ MarkdownScan walk(Source& parser, std::string_view source, const LineIndex& inde
                   bool collect_ranges, bool collect_facts) {
   MarkdownScan scan;
   md::Event ev;
-  // The open heading, reused from one heading to the next; and whether an
-  // inline link is open, whose candidate is then the last of scan.links.
+  // The open heading, reused from one heading to the next; and the open
+  // inline link: its start, and whether it is kept, its candidate then the
+  // last of scan.links. A link whose url has a scheme is never a fact, so
+  // it is not kept, but it stays open so that no link inside it is taken.
   // Neither opens when facts are not collected.
   OpenHeading heading;
   bool in_heading = false;
   bool in_link = false;
+  bool keep_link = false;
+  std::uint64_t link_start = 0;
   OpenBlock code_block;
   OpenBlock metadata_block;
 
@@ -78,13 +83,17 @@ MarkdownScan walk(Source& parser, std::string_view source, const LineIndex& inde
             if (!collect_facts) break;
             if (is_start) {
               if (ev.link_type == md::LinkType::Inline && !in_link) {
-                scan.links.push_back(
-                    LinkCandidate{std::string(ev.dest), std::string(), ev.start, 0});
                 in_link = true;
+                link_start = ev.start;
+                keep_link = may_name_note(ev.dest);
+                if (keep_link) {
+                  scan.links.push_back(
+                      LinkCandidate{std::string(ev.dest), std::string(), ev.start, 0});
+                }
               }
-            } else if (in_link && scan.links.back().start == ev.start) {
-              scan.links.back().end = ev.end;
-              in_link = false;
+            } else if (in_link && link_start == ev.start) {
+              if (keep_link) scan.links.back().end = ev.end;
+              in_link = keep_link = false;
             }
             break;
           default:
@@ -93,21 +102,21 @@ MarkdownScan walk(Source& parser, std::string_view source, const LineIndex& inde
         break;
       case md::EventKind::Code:
         if (collect_ranges) scan.ranges.push_back(ByteRange{ev.start, ev.end});
-        if (in_link) scan.links.back().text.append(ev.text);
+        if (keep_link) scan.links.back().text.append(ev.text);
         break;
       case md::EventKind::Text:
-        if (in_link) scan.links.back().text.append(ev.text);
+        if (keep_link) scan.links.back().text.append(ev.text);
         break;
       case md::EventKind::SoftBreak:
       case md::EventKind::HardBreak:
-        if (in_link) scan.links.back().text.push_back(' ');
+        if (keep_link) scan.links.back().text.push_back(' ');
         break;
       default:
         break;
     }
   }
   // A link the events never closed yields no candidate.
-  if (in_link) scan.links.pop_back();
+  if (keep_link) scan.links.pop_back();
   return scan;
 }
 
