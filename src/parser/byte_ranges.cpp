@@ -35,24 +35,13 @@ ExcludedRanges merge_ranges(std::vector<ByteRange> ranges) {
   return ExcludedRanges{std::move(ranges)};
 }
 
-namespace {
-
-// Blanks [start, end) except "\n". A plain loop over the bytes: most ranges
-// are code spans of a few bytes, and the compiler vectorises it for long
-// ones.
-void blank(char* data, std::size_t start, std::size_t end) {
-  for (std::size_t i = start; i < end; ++i) data[i] = data[i] == '\n' ? '\n' : ' ';
-}
-
-}  // namespace
-
 void mask_range_in_place(std::string& text, ByteRange r) {
   const std::size_t n = text.size();
   QB_INVARIANT(r.start <= r.end && r.end <= n &&
                    !(r.start < n && is_continuation_byte(text[r.start])) &&
                    !(r.end < n && is_continuation_byte(text[r.end])),
                "replacing source bytes with ASCII spaces preserves UTF-8");
-  blank(text.data(), r.start, r.end);
+  blank_keeping_line_feeds(text.data() + r.start, r.end - r.start);
 }
 
 void mask_ranges_in_place(std::string& text, const std::vector<ByteRange>& ranges) {

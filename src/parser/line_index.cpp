@@ -11,11 +11,11 @@ LineIndex build_line_index(std::string_view text) {
   LineIndex index;
   index.text = text;
   // Most notes are ASCII, and then a line's code-point offset is its byte
-  // offset: the continuation bytes are counted with the line feeds.
-  const ByteCounts counts = count_line_feeds_and_continuations(text);
-  index.ascii = counts.continuation == 0;
+  // offset: that is found in the pass that counts the line feeds.
+  const LineFeeds line_feeds = count_line_feeds(text);
+  index.ascii = line_feeds.ascii;
   // Sized up front: regrowth would need room for the table twice over.
-  index.line_starts.resize(1 + counts.line_feeds);
+  index.line_starts.resize(1 + line_feeds.count);
   index.line_starts[0] = 0;
   list_line_feed_ends(text, index.line_starts.data() + 1);
   return index;

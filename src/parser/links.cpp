@@ -98,16 +98,15 @@ std::vector<KeyedLink> scan_wiki_links(std::string_view source, const ExcludedRa
 }
 
 bool has_url_scheme(std::string_view url) {
-  const std::size_t colon = url.find(':');
-  if (colon == std::string_view::npos || colon == 0) return false;
-  if (!is_ascii_alpha(url[0])) return false;
-  for (std::size_t i = 1; i < colon; ++i) {
-    const char c = url[i];
-    if (!is_ascii_alpha(c) && !is_ascii_digit(c) && c != '+' && c != '-' && c != '.') {
-      return false;
-    }
+  // The scheme's characters are read up to the first other character, which
+  // must then be the ":".
+  if (url.empty() || !is_ascii_alpha(url[0])) return false;
+  std::size_t i = 1;
+  while (i < url.size() && (is_ascii_alpha(url[i]) || is_ascii_digit(url[i]) || url[i] == '+' ||
+                            url[i] == '-' || url[i] == '.')) {
+    ++i;
   }
-  return true;
+  return i < url.size() && url[i] == ':';
 }
 
 bool may_name_note(std::string_view url) { return !url.starts_with("//") && !has_url_scheme(url); }

@@ -30,6 +30,8 @@ template <class Source>
 MarkdownScan walk(Source& parser, std::string_view source, const LineIndex& index,
                   bool collect_ranges, bool collect_facts) {
   MarkdownScan scan;
+  // Most notes hold a few code spans: room for them saves regrowing.
+  if (collect_ranges) scan.ranges.reserve(32);
   md::Event ev;
   // The open heading, reused from one heading to the next; and the open
   // inline link: its start, and whether it is kept, its candidate then the

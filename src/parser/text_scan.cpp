@@ -41,10 +41,6 @@ std::size_t find_byte(std::string_view text, char c, std::size_t from, std::size
   return static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
 }
 
-std::size_t count_code_points(std::string_view text) {
-  return text.size() - count_line_feeds_and_continuations(text).continuation;
-}
-
 namespace {
 
 // Sixteen bytes as one vector value (GCC and Clang vector extensions: SSE2
@@ -58,35 +54,62 @@ Bytes16 load16(const char* p) {
   return x;
 }
 
+// Over the first `blocks` sixteen-byte blocks at `p`, the number of lanes
+// that `test` (0 or -1 per lane of a block) marks. Each lane counts in one
+// byte, added into the total before it could pass 255.
+template <class Test>
+std::size_t count_marked_lanes(const char* p, std::size_t blocks, Test test) {
+  std::size_t total = 0;
+  for (std::size_t done = 0; done < blocks;) {
+    const std::size_t run = std::min<std::size_t>(blocks - done, 255);
+    Bytes16 counts = {};
+    for (const std::size_t stop = done + run; done < stop; ++done) {
+      counts -= test(load16(p + 16 * done));
+    }
+    for (int k = 0; k < 16; ++k) total += counts[k];
+  }
+  return total;
+}
+
 }  // namespace
 
-ByteCounts count_line_feeds_and_continuations(std::string_view text) {
+std::size_t count_code_points(std::string_view text) {
   const char* p = text.data();
-  const std::size_t n = text.size();
-  ByteCounts out;
+  const std::size_t blocks = text.size() / 16;
+  std::size_t continuation = count_marked_lanes(
+      p, blocks, [](Bytes16 x) { return reinterpret_cast<Bytes16>((x & 0xC0) == 0x80); });
+  for (std::size_t i = 16 * blocks; i < text.size(); ++i) {
+    continuation += is_continuation_byte(p[i]);
+  }
+  return text.size() - continuation;
+}
+
+LineFeeds count_line_feeds(std::string_view text) {
+  const char* p = text.data();
+  const std::size_t blocks = text.size() / 16;
+  Bytes16 all = {};  // every byte or-ed together: bit 7 tells of non-ASCII
+  std::size_t line_feeds = count_marked_lanes(p, blocks, [&all](Bytes16 x) {
+    all |= x;
+    return reinterpret_cast<Bytes16>(x == '\n');
+  });
+  unsigned char any = 0;
+  for (int k = 0; k < 16; ++k) any |= all[k];
+  for (std::size_t i = 16 * blocks; i < text.size(); ++i) {
+    line_feeds += p[i] == '\n';
+    any |= static_cast<unsigned char>(p[i]);
+  }
+  return LineFeeds{line_feeds, (any & 0x80) == 0};
+}
+
+void blank_keeping_line_feeds(char* p, std::size_t n) {
+  // A space, or "\n" where the lane holds one: ' ' ^ ('\n' ^ ' ') is '\n'.
   std::size_t i = 0;
-  while (n - i >= 16) {
-    // Each lane counts one byte of every block; summed into the totals
-    // before it could pass 255.
-    const std::size_t blocks = std::min<std::size_t>((n - i) / 16, 255);
-    Bytes16 line_feeds = {};
-    Bytes16 continuation = {};
-    for (std::size_t b = 0; b < blocks; ++b, i += 16) {
-      const Bytes16 x = load16(p + i);
-      line_feeds -= reinterpret_cast<Bytes16>(x == '\n');
-      continuation -= reinterpret_cast<Bytes16>((x & 0xC0) == 0x80);
-    }
-    for (int k = 0; k < 16; ++k) {
-      out.line_feeds += line_feeds[k];
-      out.continuation += continuation[k];
-    }
+  for (; i + 16 <= n; i += 16) {
+    const Bytes16 x = load16(p + i);
+    const Bytes16 out = ' ' ^ (reinterpret_cast<Bytes16>(x == '\n') & ('\n' ^ ' '));
+    std::memcpy(p + i, &out, sizeof out);
   }
-  for (; i < n; ++i) {
-    const auto c = static_cast<unsigned char>(p[i]);
-    out.line_feeds += c == '\n';
-    out.continuation += (c & 0xC0) == 0x80;
-  }
-  return out;
+  for (; i < n; ++i) p[i] = p[i] == '\n' ? '\n' : ' ';
 }
 
 std::size_t list_line_feed_ends(std::string_view text, std::uint64_t* out) {

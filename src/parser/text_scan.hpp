@@ -27,13 +27,16 @@ inline std::size_t find_byte(std::string_view text, char c, std::size_t from) {
 // Number of code points in `text` (bytes outside 0x80-0xBF).
 std::size_t count_code_points(std::string_view text);
 
-// The line feeds and the UTF-8 continuation bytes (0x80-0xBF) of a text,
-// counted together in one pass over it, sixteen bytes at a time.
-struct ByteCounts {
-  std::size_t line_feeds = 0;
-  std::size_t continuation = 0;
+// The number of line feeds of a text and whether all its bytes are ASCII,
+// found together in one pass over it, sixteen bytes at a time.
+struct LineFeeds {
+  std::size_t count = 0;
+  bool ascii = true;
 };
-ByteCounts count_line_feeds_and_continuations(std::string_view text);
+LineFeeds count_line_feeds(std::string_view text);
+
+// Overwrites the n bytes at `p` with spaces, except every "\n".
+void blank_keeping_line_feeds(char* p, std::size_t n);
 
 // Writes the offset just after every "\n" of `text`, in order, to `out`,
 // which must have room for all of them; returns the number written.
