@@ -144,11 +144,14 @@ std::optional<KeyedLink> md_link_from_candidate(const LinkCandidate& candidate,
 }
 
 std::vector<NoteLink> sort_links_by_offset(std::vector<KeyedLink> links) {
-  std::stable_sort(links.begin(), links.end(),
-                   [](const KeyedLink& a, const KeyedLink& b) { return a.first < b.first; });
+  // Sorted as (offset, place) pairs, which is stable by offset, so that each
+  // link, a record of several strings, is moved once.
+  std::vector<std::pair<std::uint64_t, std::size_t>> order(links.size());
+  for (std::size_t i = 0; i < links.size(); ++i) order[i] = {links[i].first, i};
+  if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
   std::vector<NoteLink> out;
   out.reserve(links.size());
-  for (KeyedLink& l : links) out.push_back(std::move(l.second));
+  for (const auto& [offset, i] : order) out.push_back(std::move(links[i].second));
   return out;
 }
 
