@@ -84,6 +84,27 @@ double best_seconds(int repeat, F&& f) {
 
 volatile std::size_t sink;
 
+// Each measured loop is a function of its own, never inlined, so that a
+// profiler (callgrind_annotate --inclusive=yes) shows the two costs apart.
+[[gnu::noinline]] std::size_t engine_pass(const std::vector<std::string>& texts) {
+  std::size_t events = 0;
+  md::Event ev;
+  for (const auto& t : texts) {
+    md::Parser p(t, md::Options::notes());
+    while (p.next(ev)) ++events;
+  }
+  return events;
+}
+
+[[gnu::noinline]] std::size_t parse_notes(const std::vector<std::string>& texts) {
+  std::size_t facts = 0;
+  for (const auto& t : texts) {
+    const auto f = quenbrix::parser::parse_note(t);
+    facts += f.tags.size() + f.links.size() + f.headings.size();
+  }
+  return facts;
+}
+
 void report(const char* name, const std::vector<std::string>& texts, int repeat) {
   std::size_t bytes = 0;
   for (const auto& t : texts) bytes += t.size();
@@ -91,23 +112,8 @@ void report(const char* name, const std::vector<std::string>& texts, int repeat)
     std::printf("%-12s no notes\n", name);
     return;
   }
-  const double engine = best_seconds(repeat, [&] {
-    std::size_t events = 0;
-    md::Event ev;
-    for (const auto& t : texts) {
-      md::Parser p(t, md::Options::notes());
-      while (p.next(ev)) ++events;
-    }
-    sink = events;
-  });
-  const double parse = best_seconds(repeat, [&] {
-    std::size_t facts = 0;
-    for (const auto& t : texts) {
-      const auto f = quenbrix::parser::parse_note(t);
-      facts += f.tags.size() + f.links.size() + f.headings.size();
-    }
-    sink = facts;
-  });
+  const double engine = best_seconds(repeat, [&] { sink = engine_pass(texts); });
+  const double parse = best_seconds(repeat, [&] { sink = parse_notes(texts); });
   const double mb = static_cast<double>(bytes) / 1e6;
   std::printf(
       "%-12s %7zu notes %8.2f MB  engine %8.1f MB/s  parse_note %8.1f MB/s  "

@@ -1,7 +1,6 @@
 #include "parser/byte_ranges.hpp"
 
 #include <algorithm>
-#include <cstring>
 
 #include "parser/text_scan.hpp"
 #include "platform/check.hpp"
@@ -23,43 +22,31 @@ ExcludedRanges merge_ranges(std::vector<ByteRange> ranges) {
   if (!std::is_sorted(ranges.begin(), ranges.end(), before)) {
     std::sort(ranges.begin(), ranges.end(), before);
   }
-  ExcludedRanges out;
-  out.ranges.reserve(ranges.size());
-  for (const ByteRange& r : ranges) {
-    if (!out.ranges.empty() && r.start <= out.ranges.back().end) {
-      out.ranges.back().end = std::max(out.ranges.back().end, r.end);
+  // Merged in place: the merged ranges never outnumber the ones read.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    const ByteRange r = ranges[i];
+    if (kept > 0 && r.start <= ranges[kept - 1].end) {
+      ranges[kept - 1].end = std::max(ranges[kept - 1].end, r.end);
     } else {
-      out.ranges.push_back(r);
+      ranges[kept++] = r;
     }
   }
-  return out;
+  ranges.resize(kept);
+  return ExcludedRanges{std::move(ranges)};
 }
 
-namespace {
-
-// Blanks [start, end) except "\n": whole stretches between line feeds are
-// filled at once.
-void blank(char* data, std::size_t start, std::size_t end) {
-  while (start < end) {
-    const void* nl = std::memchr(data + start, '\n', end - start);
-    const std::size_t stop =
-        nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - data) : end;
-    std::memset(data + start, ' ', stop - start);
-    start = stop + 1;
-  }
+void mask_range_in_place(std::string& text, ByteRange r) {
+  const std::size_t n = text.size();
+  QB_INVARIANT(r.start <= r.end && r.end <= n &&
+                   !(r.start < n && unicode::is_utf8_continuation(text[r.start])) &&
+                   !(r.end < n && unicode::is_utf8_continuation(text[r.end])),
+               "replacing source bytes with ASCII spaces preserves UTF-8");
+  blank_keeping_line_feeds(text.data() + r.start, r.end - r.start);
 }
-
-}  // namespace
 
 void mask_ranges_in_place(std::string& text, const std::vector<ByteRange>& ranges) {
-  const std::size_t n = text.size();
-  for (const ByteRange& r : ranges) {
-    QB_INVARIANT(r.start <= r.end && r.end <= n &&
-                     !(r.start < n && unicode::is_utf8_continuation(text[r.start])) &&
-                     !(r.end < n && unicode::is_utf8_continuation(text[r.end])),
-                 "replacing source bytes with ASCII spaces preserves UTF-8");
-    blank(text.data(), r.start, r.end);
-  }
+  for (const ByteRange& r : ranges) mask_range_in_place(text, r);
 }
 
 std::string mask_ranges(std::string_view text, const std::vector<ByteRange>& ranges) {

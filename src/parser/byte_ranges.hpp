@@ -33,6 +33,8 @@ ExcludedRanges merge_ranges(std::vector<ByteRange> ranges);
 // space. Ranges may come in any order and overlap; one outside the text or
 // off a character boundary is an invariant failure.
 void mask_ranges_in_place(std::string& text, const std::vector<ByteRange>& ranges);
+// The same for one range.
+void mask_range_in_place(std::string& text, ByteRange range);
 
 // A copy of `text` with the ranges blanked.
 std::string mask_ranges(std::string_view text, const std::vector<ByteRange>& ranges);

@@ -8,9 +8,15 @@
 
 namespace quenbrix::parser {
 
-OpenHeading::OpenHeading(const LineIndex& index, std::uint64_t start_offset, std::uint8_t lvl)
-    : start(start_offset), level(lvl), first_line(line_of(index, start_offset)) {
-  recorded_starts.push_back(start_offset);
+OpenHeading::OpenHeading(const LineIndex& index, std::uint64_t start_offset, std::uint8_t lvl) {
+  reopen(index, start_offset, lvl);
+}
+
+void OpenHeading::reopen(const LineIndex& index, std::uint64_t start_offset, std::uint8_t lvl) {
+  start = start_offset;
+  level = lvl;
+  first_line = line_of(index, start_offset);
+  recorded_starts.assign(1, start_offset);
 }
 
 void OpenHeading::record(const LineIndex& index, std::uint64_t offset) {

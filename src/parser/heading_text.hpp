@@ -23,7 +23,10 @@ struct OpenHeading {
   std::uint64_t first_line = 0;
   std::vector<std::uint64_t> recorded_starts;
 
+  OpenHeading() = default;
   OpenHeading(const LineIndex& index, std::uint64_t start_offset, std::uint8_t lvl);
+  // Starts over as a new heading, keeping the room of recorded_starts.
+  void reopen(const LineIndex& index, std::uint64_t start_offset, std::uint8_t lvl);
   // Lowers the recorded start of the line holding `offset` to `offset`.
   void record(const LineIndex& index, std::uint64_t offset);
 };

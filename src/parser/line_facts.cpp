@@ -8,7 +8,7 @@ namespace quenbrix::parser {
 
 namespace {
 
-// The ASCII white space of the tag pattern's [[:space:]].
+// The ASCII white space of the patterns' [[:space:]].
 bool is_tag_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -16,8 +16,23 @@ bool is_label_start(char c) { return unicode::is_ascii_alpha(c) || c == '_'; }
 bool is_label_char(char c) {
   return is_label_start(c) || unicode::is_ascii_digit(c) || c == '/' || c == '-';
 }
+bool is_anchor_char(char c) { return unicode::is_ascii_alnum(c) || c == '-'; }
 
 }  // namespace
+
+std::string_view block_id_anchor(std::string_view line) {
+  // BLOCK_ID_RE found without the regex engine. Its anchor is followed only
+  // by blanks up to the line's end and holds no "^", so it can only be the
+  // whole run of anchor characters before the closing blanks.
+  std::size_t end = line.size();
+  while (end > 0 && is_tag_space(line[end - 1])) --end;
+  std::size_t start = end;
+  while (start > 0 && is_anchor_char(line[start - 1])) --start;
+  if (start == end || start == 0 || line[start - 1] != '^') return {};
+  const std::size_t caret = start - 1;
+  if (caret > 0 && !is_tag_space(line[caret - 1])) return {};
+  return line.substr(start, end - start);
+}
 
 bool TagMatches::advance() {
   // The leftmost match of TAG_RE searched from pos_, found without the
@@ -87,11 +102,11 @@ void scan_block_ids_and_footnotes(std::string_view masked, std::string_view sour
     const std::string_view line = line_content(index, masked, i);
     p = i + 1 < index.line_count() ? index.line_starts[i + 1] : masked.size();
 
-    re2::StringPiece groups[3];
-    if (BLOCK_ID_RE().Match(line, 0, line.size(), re2::RE2::UNANCHORED, groups, 2)) {
-      const std::uint64_t at = s + static_cast<std::uint64_t>(groups[1].data() - line.data());
-      block_ids.push_back(BlockId{std::string(groups[1].data(), groups[1].size()), cursor.at(at)});
+    if (const std::string_view anchor = block_id_anchor(line); !anchor.empty()) {
+      const std::uint64_t at = s + static_cast<std::uint64_t>(anchor.data() - line.data());
+      block_ids.push_back(BlockId{std::string(anchor), cursor.at(at)});
     }
+    re2::StringPiece groups[3];
     if (find_in(line, "[^", 0) != kNotFound &&
         FOOTNOTE_RE().Match(line, 0, line.size(), re2::RE2::ANCHOR_START, groups, 3)) {
       const std::string_view body(groups[2].data(), groups[2].size());

@@ -40,6 +40,11 @@ std::vector<std::string> tag_labels(std::string_view masked);
 std::vector<TagPosition> tag_label_positions(std::string_view masked, std::string_view source,
                                              const LineIndex& index);
 
+// The anchor of the block id that ends `line` (a line without its break),
+// exactly as BLOCK_ID_RE's group 1 would give it, found by reading the
+// line's end; empty when there is none.
+std::string_view block_id_anchor(std::string_view line);
+
 // Block ids and footnotes, line by line; only lines holding "^" are matched.
 void scan_block_ids_and_footnotes(std::string_view masked, std::string_view source,
                                   const LineIndex& index, std::vector<BlockId>& block_ids,

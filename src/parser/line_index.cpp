@@ -11,24 +11,14 @@ namespace quenbrix::parser {
 LineIndex build_line_index(std::string_view text) {
   LineIndex index;
   index.text = text;
-  // One pass, written so that the compiler vectorises it, counts the line
-  // feeds and the UTF-8 continuation bytes: most notes are ASCII, and then a
-  // line's code-point offset is its byte offset.
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  std::size_t line_feeds = 0;
-  std::size_t continuation = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    line_feeds += p[i] == '\n';
-    continuation += (p[i] & 0xC0) == 0x80;
-  }
-  index.ascii = continuation == 0;
+  // Most notes are ASCII, and then a line's code-point offset is its byte
+  // offset: that is found in the pass that counts the line feeds.
+  const LineFeeds line_feeds = count_line_feeds(text);
+  index.ascii = line_feeds.ascii;
   // Sized up front: regrowth would need room for the table twice over.
-  index.line_starts.reserve(1 + line_feeds);
-  index.line_starts.push_back(0);
-  for (std::size_t nl = find_byte(text, '\n', 0); nl != kNotFound;
-       nl = find_byte(text, '\n', nl + 1)) {
-    index.line_starts.push_back(nl + 1);
-  }
+  index.line_starts.resize(1 + line_feeds.count);
+  index.line_starts[0] = 0;
+  list_line_feed_ends(text, index.line_starts.data() + 1);
   return index;
 }
 

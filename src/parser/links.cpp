@@ -98,17 +98,18 @@ std::vector<KeyedLink> scan_wiki_links(std::string_view source, const ExcludedRa
 }
 
 bool has_url_scheme(std::string_view url) {
-  const std::size_t colon = url.find(':');
-  if (colon == std::string_view::npos || colon == 0) return false;
-  if (!is_ascii_alpha(url[0])) return false;
-  for (std::size_t i = 1; i < colon; ++i) {
-    const char c = url[i];
-    if (!is_ascii_alpha(c) && !is_ascii_digit(c) && c != '+' && c != '-' && c != '.') {
-      return false;
-    }
+  // The scheme's characters are read up to the first other character, which
+  // must then be the ":".
+  if (url.empty() || !is_ascii_alpha(url[0])) return false;
+  std::size_t i = 1;
+  while (i < url.size() && (is_ascii_alpha(url[i]) || is_ascii_digit(url[i]) || url[i] == '+' ||
+                            url[i] == '-' || url[i] == '.')) {
+    ++i;
   }
-  return true;
+  return i < url.size() && url[i] == ':';
 }
+
+bool may_name_note(std::string_view url) { return !url.starts_with("//") && !has_url_scheme(url); }
 
 std::optional<KeyedLink> md_link_from_candidate(const LinkCandidate& candidate,
                                                 std::string_view source,
@@ -125,8 +126,7 @@ std::optional<KeyedLink> md_link_from_candidate(const LinkCandidate& candidate,
   if (!(candidate.start < candidate.end && candidate.end <= source.size())) return std::nullopt;
   if (excluded.contains(candidate.start)) return std::nullopt;
   const std::string_view url = candidate.url;
-  if (url.starts_with("//")) return std::nullopt;
-  if (has_url_scheme(url)) return std::nullopt;
+  if (!may_name_note(url)) return std::nullopt;
 
   NoteLink link;
   const std::size_t hash = url.find('#');
@@ -144,11 +144,14 @@ std::optional<KeyedLink> md_link_from_candidate(const LinkCandidate& candidate,
 }
 
 std::vector<NoteLink> sort_links_by_offset(std::vector<KeyedLink> links) {
-  std::stable_sort(links.begin(), links.end(),
-                   [](const KeyedLink& a, const KeyedLink& b) { return a.first < b.first; });
+  // Sorted as (offset, place) pairs, which is stable by offset, so that each
+  // link, a record of several strings, is moved once.
+  std::vector<std::pair<std::uint64_t, std::size_t>> order(links.size());
+  for (std::size_t i = 0; i < links.size(); ++i) order[i] = {links[i].first, i};
+  if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
   std::vector<NoteLink> out;
   out.reserve(links.size());
-  for (KeyedLink& l : links) out.push_back(std::move(l.second));
+  for (const auto& [offset, i] : order) out.push_back(std::move(links[i].second));
   return out;
 }
 

@@ -45,4 +45,8 @@ std::vector<NoteLink> sort_links_by_offset(std::vector<KeyedLink> links);
 // letters, digits, "+", "-" or ".", then ":".
 bool has_url_scheme(std::string_view url);
 
+// Whether an inline link to `url` can be an "md" link of the note: its url
+// has no scheme and does not begin with "//".
+bool may_name_note(std::string_view url);
+
 }  // namespace quenbrix::parser

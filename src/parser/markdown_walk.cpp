@@ -1,21 +1,14 @@
 #include "parser/markdown_walk.hpp"
 
-#include <optional>
-
 #include "markdown/markdown.hpp"
 #include "parser/heading_text.hpp"
+#include "parser/links.hpp"
 
 namespace quenbrix::parser {
 
 namespace md = quenbrix::markdown;
 
 namespace {
-
-struct OpenLink {
-  std::string url;
-  std::string text;
-  std::uint64_t start = 0;
-};
 
 struct OpenBlock {
   std::uint64_t start = 0;
@@ -37,18 +30,28 @@ template <class Source>
 MarkdownScan walk(Source& parser, std::string_view source, const LineIndex& index,
                   bool collect_ranges, bool collect_facts) {
   MarkdownScan scan;
+  // Most notes hold a few code spans: room for them saves regrowing.
+  if (collect_ranges) scan.ranges.reserve(32);
   md::Event ev;
-  std::optional<OpenHeading> heading;
-  std::optional<OpenLink> link;
+  // The open heading, reused from one heading to the next; and the open
+  // inline link: its start, and whether it is kept, its candidate then the
+  // last of scan.links. A link whose url has a scheme is never a fact, so
+  // it is not kept, but it stays open so that no link inside it is taken.
+  // Neither opens when facts are not collected.
+  OpenHeading heading;
+  bool in_heading = false;
+  bool in_link = false;
+  bool keep_link = false;
+  std::uint64_t link_start = 0;
   OpenBlock code_block;
   OpenBlock metadata_block;
 
   while (parser.next(ev)) {
     const bool is_start = ev.kind == md::EventKind::Start;
-    const bool is_end = ev.kind == md::EventKind::End;
 
-    if (collect_facts && heading && ev.start < ev.end && !(is_end && ev.tag == md::Tag::Heading)) {
-      heading->record(index, ev.start);
+    if (in_heading && ev.start < ev.end &&
+        !(ev.kind == md::EventKind::End && ev.tag == md::Tag::Heading)) {
+      heading.record(index, ev.start);
     }
 
     switch (ev.kind) {
@@ -58,12 +61,12 @@ MarkdownScan walk(Source& parser, std::string_view source, const LineIndex& inde
           case md::Tag::Heading:
             if (!collect_facts) break;
             if (is_start) {
-              heading.emplace(index, ev.start, ev.level);
-            } else if (heading) {
-              scan.headings.push_back(
-                  HeadingCandidate{heading_text(source, index, *heading, ev.end),
-                                   heading->first_line, heading->level});
-              heading.reset();
+              heading.reopen(index, ev.start, ev.level);
+              in_heading = true;
+            } else if (in_heading) {
+              scan.headings.push_back(HeadingCandidate{heading_text(source, index, heading, ev.end),
+                                                       heading.first_line, heading.level});
+              in_heading = false;
             }
             break;
           case md::Tag::CodeBlock:
@@ -81,13 +84,18 @@ MarkdownScan walk(Source& parser, std::string_view source, const LineIndex& inde
           case md::Tag::Link:
             if (!collect_facts) break;
             if (is_start) {
-              if (ev.link_type == md::LinkType::Inline && !link) {
-                link.emplace(OpenLink{std::string(ev.dest), std::string(), ev.start});
+              if (ev.link_type == md::LinkType::Inline && !in_link) {
+                in_link = true;
+                link_start = ev.start;
+                keep_link = may_name_note(ev.dest);
+                if (keep_link) {
+                  scan.links.push_back(
+                      LinkCandidate{std::string(ev.dest), std::string(), ev.start, 0});
+                }
               }
-            } else if (link && link->start == ev.start) {
-              scan.links.push_back(
-                  LinkCandidate{std::move(link->url), std::move(link->text), link->start, ev.end});
-              link.reset();
+            } else if (in_link && link_start == ev.start) {
+              if (keep_link) scan.links.back().end = ev.end;
+              in_link = keep_link = false;
             }
             break;
           default:
@@ -96,19 +104,21 @@ MarkdownScan walk(Source& parser, std::string_view source, const LineIndex& inde
         break;
       case md::EventKind::Code:
         if (collect_ranges) scan.ranges.push_back(ByteRange{ev.start, ev.end});
-        if (collect_facts && link) link->text.append(ev.text);
+        if (keep_link) scan.links.back().text.append(ev.text);
         break;
       case md::EventKind::Text:
-        if (collect_facts && link) link->text.append(ev.text);
+        if (keep_link) scan.links.back().text.append(ev.text);
         break;
       case md::EventKind::SoftBreak:
       case md::EventKind::HardBreak:
-        if (collect_facts && link) link->text.push_back(' ');
+        if (keep_link) scan.links.back().text.push_back(' ');
         break;
       default:
         break;
     }
   }
+  // A link the events never closed yields no candidate.
+  if (keep_link) scan.links.pop_back();
   return scan;
 }
 

@@ -35,7 +35,8 @@ struct LinkCandidate {
 struct MarkdownScan {
   std::vector<ByteRange> ranges;           // code spans, code and metadata blocks
   std::vector<HeadingCandidate> headings;  // document order
-  std::vector<LinkCandidate> links;        // document order, inline links only
+  std::vector<LinkCandidate> links;        // document order, inline links that
+                                           // may name a note (may_name_note)
 };
 
 // Walks the Markdown engine's events over `parse_text` (the source, or the

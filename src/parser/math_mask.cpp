@@ -59,12 +59,14 @@ std::vector<ByteRange> pair_display_math(std::string_view masked,
 
 MaskedSource mask_math(std::string_view source, std::optional<ByteRange> front_matter,
                        std::vector<ByteRange> walk_ranges) {
-  if (front_matter) walk_ranges.push_back(*front_matter);
-  ExcludedRanges merged = merge_ranges(std::move(walk_ranges));
+  // Masking takes the ranges in any order; they are merged once, at the end,
+  // together with the math spans.
+  std::vector<ByteRange> all = std::move(walk_ranges);
+  if (front_matter) all.push_back(*front_matter);
 
   MaskedSource out;
   out.masked.assign(source);
-  mask_ranges_in_place(out.masked, merged.ranges);
+  mask_ranges_in_place(out.masked, all);
   const std::vector<std::size_t> markers = double_dollar_markers(out.masked);
   out.display_math = pair_display_math(out.masked, markers);
 
@@ -93,12 +95,11 @@ MaskedSource mask_math(std::string_view source, std::optional<ByteRange> front_m
       p = r + 2;
     } else {
       spans.push_back(ByteRange{r, c + 1});
-      mask_ranges_in_place(masked, {spans.back()});
+      mask_range_in_place(masked, spans.back());
       p = c + 1;
     }
   }
 
-  std::vector<ByteRange> all = std::move(merged.ranges);
   all.insert(all.end(), spans.begin(), spans.end());
   out.excluded = merge_ranges(std::move(all));
   return out;

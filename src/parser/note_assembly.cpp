@@ -46,13 +46,18 @@ NoteFacts assemble_note(std::string_view source, const LineIndex& index,
   NoteFacts out;
 
   const std::vector<std::uint64_t> ends = section_end_lines(facts.headings, index.line_count());
-  TakenSlugs taken;
-  taken.slugs.reserve(facts.headings.size());
+  // A lone heading's slug is free: the taken slugs are kept only when the
+  // note has several headings.
+  std::optional<TakenSlugs> taken;
+  if (facts.headings.size() > 1) {
+    taken.emplace();
+    taken->slugs.reserve(facts.headings.size());
+  }
   out.headings.reserve(facts.headings.size());
   for (std::size_t i = 0; i < facts.headings.size(); ++i) {
     HeadingCandidate& h = facts.headings[i];
     if (!out.title && h.level == 1) out.title = h.text;
-    std::string slug = unique_heading_slug(h.text, taken);
+    std::string slug = taken ? unique_heading_slug(h.text, *taken) : slug::slugify_text(h.text);
     out.headings.push_back(Heading{h.level, std::move(h.text), std::move(slug), h.line, ends[i]});
   }
 

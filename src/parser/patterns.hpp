@@ -2,7 +2,10 @@
 // first use (thread-safe) and shared read-only by every thread. Matching is
 // leftmost-first; "[[:space:]]" is the ASCII class (tab, "\n", "\v", "\f",
 // "\r", space); "^" and "$" match at the ends of the searched text only,
-// except that TAG_RE's "(?m)" lets "^" match after every "\n".
+// except that TAG_RE's "(?m)" lets "^" match after every "\n". Tags and
+// block ids are found by byte scans that give exactly these patterns'
+// matches (line_facts.hpp); the patterns define them and the tests hold the
+// scans to them.
 #pragma once
 
 #include <re2/re2.h>

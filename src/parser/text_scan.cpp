@@ -1,6 +1,11 @@
 #include "parser/text_scan.hpp"
 
+#include <algorithm>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "unicode/unicode.hpp"
 
@@ -36,12 +41,99 @@ std::size_t find_byte(std::string_view text, char c, std::size_t from, std::size
   return static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
 }
 
+namespace {
+
+// Sixteen bytes as one vector value (GCC and Clang vector extensions: SSE2
+// on x86-64, NEON on ARM, plain code elsewhere). Lane-wise `==` gives 0 or
+// -1 per lane.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+Bytes16 load16(const char* p) {
+  Bytes16 x;
+  std::memcpy(&x, p, sizeof x);
+  return x;
+}
+
+// Over the first `blocks` sixteen-byte blocks at `p`, the number of lanes
+// that `test` (0 or -1 per lane of a block) marks. Each lane counts in one
+// byte, added into the total before it could pass 255.
+template <class Test>
+std::size_t count_marked_lanes(const char* p, std::size_t blocks, Test test) {
+  std::size_t total = 0;
+  for (std::size_t done = 0; done < blocks;) {
+    const std::size_t run = std::min<std::size_t>(blocks - done, 255);
+    Bytes16 counts = {};
+    for (const std::size_t stop = done + run; done < stop; ++done) {
+      counts -= test(load16(p + 16 * done));
+    }
+    for (int k = 0; k < 16; ++k) total += counts[k];
+  }
+  return total;
+}
+
+}  // namespace
+
 std::size_t count_code_points(std::string_view text) {
-  // Written so that the compiler vectorises it.
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  std::size_t continuation = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) continuation += (p[i] & 0xC0) == 0x80;
+  const char* p = text.data();
+  const std::size_t blocks = text.size() / 16;
+  std::size_t continuation = count_marked_lanes(
+      p, blocks, [](Bytes16 x) { return reinterpret_cast<Bytes16>((x & 0xC0) == 0x80); });
+  for (std::size_t i = 16 * blocks; i < text.size(); ++i) {
+    continuation += unicode::is_utf8_continuation(p[i]);
+  }
   return text.size() - continuation;
+}
+
+LineFeeds count_line_feeds(std::string_view text) {
+  const char* p = text.data();
+  const std::size_t blocks = text.size() / 16;
+  Bytes16 all = {};  // every byte or-ed together: bit 7 tells of non-ASCII
+  std::size_t line_feeds = count_marked_lanes(p, blocks, [&all](Bytes16 x) {
+    all |= x;
+    return reinterpret_cast<Bytes16>(x == '\n');
+  });
+  unsigned char any = 0;
+  for (int k = 0; k < 16; ++k) any |= all[k];
+  for (std::size_t i = 16 * blocks; i < text.size(); ++i) {
+    line_feeds += p[i] == '\n';
+    any |= static_cast<unsigned char>(p[i]);
+  }
+  return LineFeeds{line_feeds, (any & 0x80) == 0};
+}
+
+void blank_keeping_line_feeds(char* p, std::size_t n) {
+  // A space, or "\n" where the lane holds one: ' ' ^ ('\n' ^ ' ') is '\n'.
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const Bytes16 x = load16(p + i);
+    const Bytes16 out = ' ' ^ (reinterpret_cast<Bytes16>(x == '\n') & ('\n' ^ ' '));
+    std::memcpy(p + i, &out, sizeof out);
+  }
+  for (; i < n; ++i) p[i] = p[i] == '\n' ? '\n' : ' ';
+}
+
+std::size_t list_line_feed_ends(std::string_view text, std::uint64_t* out) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  std::size_t count = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes are tested at once; most blocks hold no "\n".
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, line_feed)));
+    while (mask != 0) {
+      out[count++] = i + static_cast<unsigned>(__builtin_ctz(mask)) + 1;
+      mask &= mask - 1;
+    }
+  }
+#endif
+  for (std::size_t nl = find_byte(text, '\n', i); nl != kNotFound;
+       nl = find_byte(text, '\n', nl + 1)) {
+    out[count++] = nl + 1;
+  }
+  return count;
 }
 
 namespace {

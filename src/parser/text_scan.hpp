@@ -1,8 +1,9 @@
 // Small byte-level helpers shared by the parser's scans: two-byte substring
-// search, Unicode White_Space trimming and code-point counting.
+// search, Unicode White_Space trimming, code-point and line-feed counting.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace quenbrix::parser {
@@ -25,6 +26,21 @@ inline std::size_t find_byte(std::string_view text, char c, std::size_t from) {
 
 // Number of code points in `text` (bytes outside 0x80-0xBF).
 std::size_t count_code_points(std::string_view text);
+
+// The number of line feeds of a text and whether all its bytes are ASCII,
+// found together in one pass over it, sixteen bytes at a time.
+struct LineFeeds {
+  std::size_t count = 0;
+  bool ascii = true;
+};
+LineFeeds count_line_feeds(std::string_view text);
+
+// Overwrites the n bytes at `p` with spaces, except every "\n".
+void blank_keeping_line_feeds(char* p, std::size_t n);
+
+// Writes the offset just after every "\n" of `text`, in order, to `out`,
+// which must have room for all of them; returns the number written.
+std::size_t list_line_feed_ends(std::string_view text, std::uint64_t* out);
 
 // Trims Unicode White_Space (U+0009-U+000D, U+0020, U+0085, U+00A0, U+1680,
 // U+2000-U+200A, U+2028, U+2029, U+202F, U+205F, U+3000) from both ends or

@@ -117,6 +117,30 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"[^1]: \xE3\x80\x80wide\xC2\xA0", {}, {}, {"1|wide"}},
                       LineCase{"x\n\n  ^a\n[^b]: c", {"a"}, {4}, {"b|c"}}));
 
+// Block ids are read off the line's end; the anchors must be those the
+// pattern finds, on random lines of the bytes that matter around them.
+TEST(LineScan, BlockAnchorsAsThePatternFindsThem) {
+  const std::string alphabet[] = {"^", "^", " ", "\t", "\r",       "\v", "\f", "a",
+                                  "Z", "0", "-", "_",  "\xC3\xA9", "#",  "["};
+  std::mt19937 rng(5);
+  for (int run = 0; run < 40000; ++run) {
+    std::string line;
+    for (int i = int(rng() % 12); i > 0; --i) line += alphabet[rng() % std::size(alphabet)];
+    re2::StringPiece groups[2];
+    std::string_view expected;
+    if (qp::BLOCK_ID_RE().Match(line, 0, line.size(), re2::RE2::UNANCHORED, groups, 2)) {
+      expected = std::string_view(groups[1].data(), groups[1].size());
+      ASSERT_FALSE(expected.empty());
+    }
+    const std::string_view anchor = qp::block_id_anchor(line);
+    ASSERT_EQ(anchor, expected) << line;
+    // The same characters of the line, not merely equal text.
+    if (!anchor.empty()) {
+      ASSERT_EQ(anchor.data(), expected.data()) << line;
+    }
+  }
+}
+
 TEST(LineScan, PositionsAreTakenAgainstTheSource) {
   const std::string source = "\xC3\xA9\n\xC3\xA9 ^a";
   const std::string masked = "  \n   ^a";

@@ -127,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MdCase{"./a:b", true, "./a:b", none}, MdCase{"a b:c", true, "a b:c", none},
                       MdCase{":x", true, ":x", none}, MdCase{"mailto:x", false, "", none},
                       MdCase{"C:/x", false, "", none}, MdCase{"a+b.c-d:x", false, "", none},
-                      MdCase{"//host/x", false, "", none}));
+                      MdCase{"//host/x", false, "", none}, MdCase{"a:", false, "", none},
+                      MdCase{"x.md#a:b", true, "x.md", "a:b"}));
 
 TEST(MdLinks, EmptyTextHasNoAliasAndExcludedOrBadRangesAreDropped) {
   const std::string src = "x [](y)";

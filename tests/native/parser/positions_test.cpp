@@ -3,8 +3,10 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "parser/line_index.hpp"
+#include "parser/text_scan.hpp"
 
 namespace qp = quenbrix::parser;
 
@@ -42,6 +44,54 @@ TEST(LineIndex, ListsStartsInBytesAndCodePoints) {
                                         index.line_char_start(2)}),
             (std::vector<std::uint64_t>{0, 2, 4}));
   EXPECT_EQ(qp::build_line_index("").line_count(), 1u);
+}
+
+// The line index counts sixteen bytes at a time with per-lane counters that
+// are summed every 255 blocks: texts around those sizes, with line feeds and
+// multi-byte characters at every kind of place, must give exactly what a
+// byte-by-byte count gives.
+TEST(LineIndex, AgreesWithAByteByByteCountAtEverySize) {
+  std::vector<std::string> texts;
+  std::uint32_t seed = 12345;
+  auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (std::size_t size : {0, 1, 15, 16, 17, 31, 33, 255, 4079, 4080, 4081, 4097, 8161, 9000}) {
+    std::string t;
+    while (t.size() < size) {
+      const std::uint32_t r = next() % 8;
+      t += r == 0 ? "\n" : r == 1 ? "\xC3\xA9" : r == 2 ? "\r" : r == 3 ? "\xE6\x97\xA5" : "a";
+    }
+    texts.push_back(t);
+    texts.push_back(std::string(size, 'x'));
+  }
+  // Every lane counting one byte in each of 255 blocks, and more.
+  texts.push_back(std::string(16 * 255 * 2 + 7, '\n'));
+  std::string dense;
+  for (int i = 0; i < 3000; ++i) dense += "\xC3\xA9\n";
+  texts.push_back(dense);
+
+  for (const std::string& t : texts) {
+    std::vector<std::uint64_t> starts{0};
+    std::vector<std::uint64_t> char_starts{0};
+    std::uint64_t chars = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      chars += (static_cast<unsigned char>(t[i]) & 0xC0) != 0x80;
+      if (t[i] == '\n') {
+        starts.push_back(i + 1);
+        char_starts.push_back(chars);
+      }
+    }
+    const qp::LineIndex index = qp::build_line_index(t);
+    ASSERT_EQ(index.line_starts, starts) << t.size();
+    EXPECT_EQ(index.ascii, chars == t.size()) << t.size();
+    for (std::uint64_t line = 0; line < starts.size(); line += 1 + starts.size() / 7) {
+      EXPECT_EQ(index.line_char_start(line), char_starts[line]) << t.size() << " " << line;
+    }
+    EXPECT_EQ(index.line_char_start(starts.size() - 1), char_starts.back()) << t.size();
+  }
+  // Continuation bytes counted alone, also where every lane is full.
+  const std::string continuation(16 * 255 + 3, '\x80');
+  EXPECT_EQ(qp::count_code_points(continuation), 0u);
+  EXPECT_EQ(qp::count_code_points("a" + continuation + "\xC3"), 2u);
 }
 
 TEST(LineIndex, OffsetOffACharacterBoundaryIsAnInvariantFailure) {

@@ -71,6 +71,17 @@ TEST(MaskRanges, BlanksEveryByteButLineFeeds) {
                             {{1, 4}}),
             "a   \n");
   EXPECT_EQ(qp::mask_ranges("ab\r\ncd", {{3, 5}, {1, 4}}), "a  \n d");
+
+  // Long ranges are blanked sixteen bytes at a time: line feeds in every
+  // lane, ranges starting and ending inside a block.
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += i % 7 == 0 ? "\n" : i % 5 == 0 ? "\xC3\xA9" : "x";
+  for (const qp::ByteRange r :
+       {qp::ByteRange{0, text.size()}, qp::ByteRange{3, 150}, qp::ByteRange{1, text.size() - 2}}) {
+    std::string expected = text;
+    for (std::size_t i = r.start; i < r.end; ++i) expected[i] = text[i] == '\n' ? '\n' : ' ';
+    EXPECT_EQ(qp::mask_ranges(text, {r}), expected) << r.start << " " << r.end;
+  }
 }
 
 TEST(MaskRanges, RangeOffACharacterBoundaryIsAnInvariantFailure) {

@@ -75,7 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"x [[a]](b)", {{"b", "[a]", 2, 10}}},
         // The engine nests an autolink inside the link text; its end must not
         // end the link.
-        LinkCase{"[a <http://b> c](d)", {{"d", "a http://b c", 0, 19}}}));
+        LinkCase{"[a <http://b> c](d)", {{"d", "a http://b c", 0, 19}}},
+        // Links to a url with a scheme or a leading "//" never name a note.
+        LinkCase{"[a](http://x) [b](//y) [c](z) [d](mailto:q)", {{"z", "c", 23, 29}}},
+        LinkCase{"[a <http://b> c](http://d)", {}}));
 
 TEST(WalkRanges, CodeAndMetadata) {
   using Ranges = std::vector<qp::ByteRange>;
