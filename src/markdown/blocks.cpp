@@ -542,7 +542,8 @@ class BlockParser {
     if (c == '`' || c == '~') {
       std::size_t j = p;
       while (j < le_ && src_[j] == c) ++j;
-      if (j - p >= 3 && !(c == '`' && std::memchr(src_.data() + j, '`', le_ - j))) return true;
+      if (j - p >= 3 && !(c == '`' && std::memchr(src_.data() + j, '`', newline_end() - j)))
+        return true;
     }
     if (c == '>') return true;
     if (c == '*' || c == '-' || c == '+') return p + 1 == le_ || is_space_or_tab(src_[p + 1]);
