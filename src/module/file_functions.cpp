@@ -65,11 +65,9 @@ Result<PyRef> parse_files_body(PyObject*, PyObject* const* args, Py_ssize_t narg
   if (first.error) return raise_parse_file_error(std::move(*first.error));
 
   CollectorPause pause;
-  LinkKinds kinds;
   // Each file's buffer is freed as soon as its str exists.
   return new_list(
-      files,
-      [&](parser::ParsedFile& file) { return parsed_file_to_py_tuple(std::move(file), kinds); },
+      files, [](parser::ParsedFile& file) { return parsed_file_to_py_tuple(std::move(file)); },
       OnFailure::raise());
 }
 

@@ -1,6 +1,8 @@
 #include "module/note_facts_to_py.hpp"
 
+#include <iterator>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -48,12 +50,25 @@ PyRef take_list(std::vector<T>& items, Convert convert) {
   return list;
 }
 
+// The str of a link kind. Links have one of three kinds, so each is made once
+// and kept for the process; any other word gets a str of its own.
+PyRef link_kind(const std::string& kind) {
+  static constexpr const char* kNames[] = {"wiki", "embed", "md"};
+  static PyObject* strs[std::size(kNames)] = {};  // set under the interpreter lock
+  for (std::size_t i = 0; i < std::size(kNames); ++i) {
+    if (kind != kNames[i]) continue;
+    if (strs[i] == nullptr) strs[i] = new_str(kNames[i], kParseResult).release();
+    return PyRef::borrow(strs[i]);
+  }
+  return new_str(kind, kParseResult);
+}
+
 PyRef position_to_py_tuple(const parser::SourcePosition& position) {
   return new_record_tuple({u64(position.line), u64(position.column), u64(position.offset)});
 }
 
-PyRef link_to_py_tuple(parser::NoteLink&& link, LinkKinds& kinds) {
-  return new_record_tuple({take_str(link.raw), kinds.get(link.kind), take_str(link.target),
+PyRef link_to_py_tuple(parser::NoteLink&& link) {
+  return new_record_tuple({take_str(link.raw), link_kind(link.kind), take_str(link.target),
                            take_optional_str(link.fragment), take_optional_str(link.alias),
                            position_to_py_tuple(link.position)});
 }
@@ -80,13 +95,13 @@ struct FactsObjects {
   PyRef front_matter, title, tags, links, headings, block_ids, footnotes;
 };
 
-FactsObjects convert_facts(parser::NoteFacts& facts, LinkKinds& kinds) {
+FactsObjects convert_facts(parser::NoteFacts& facts) {
   FactsObjects o;
   o.front_matter = take_optional_str(facts.front_matter);
   o.title = take_optional_str(facts.title);
   o.tags = take_list(facts.tags, [](std::string& s) { return take_str(s); });
-  o.links = take_list(facts.links,
-                      [&](parser::NoteLink& l) { return link_to_py_tuple(std::move(l), kinds); });
+  o.links =
+      take_list(facts.links, [](parser::NoteLink& l) { return link_to_py_tuple(std::move(l)); });
   o.headings = take_list(facts.headings,
                          [](parser::Heading& h) { return heading_to_py_tuple(std::move(h)); });
   o.block_ids = take_list(facts.block_ids,
@@ -98,26 +113,17 @@ FactsObjects convert_facts(parser::NoteFacts& facts, LinkKinds& kinds) {
 
 }  // namespace
 
-PyRef LinkKinds::get(const std::string& kind) {
-  // Links have one of three kinds, so one str per kind serves a whole call.
-  PyRef* slot = kind == "wiki" ? &wiki_ : kind == "embed" ? &embed_ : kind == "md" ? &md_ : nullptr;
-  if (slot == nullptr) return new_str(kind, kParseResult);
-  if (!*slot) *slot = new_str(kind, kParseResult);
-  return PyRef::borrow(slot->get());
-}
-
 PyRef note_facts_to_py_tuple(parser::NoteFacts&& facts) {
-  LinkKinds kinds;
-  FactsObjects o = convert_facts(facts, kinds);
+  FactsObjects o = convert_facts(facts);
   return new_tuple(
       {std::move(o.front_matter), std::move(o.title), std::move(o.tags), std::move(o.links),
        std::move(o.headings), std::move(o.block_ids), std::move(o.footnotes)},
       kParseResult);
 }
 
-PyRef parsed_file_to_py_tuple(parser::ParsedFile&& file, LinkKinds& kinds) {
+PyRef parsed_file_to_py_tuple(parser::ParsedFile&& file) {
   PyRef text = take_str(file.text);
-  FactsObjects o = convert_facts(file.facts, kinds);
+  FactsObjects o = convert_facts(file.facts);
   return new_tuple(
       {std::move(text), std::move(o.front_matter), std::move(o.title), std::move(o.tags),
        std::move(o.links), std::move(o.headings), std::move(o.block_ids), std::move(o.footnotes)},

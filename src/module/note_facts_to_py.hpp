@@ -12,7 +12,9 @@
 // Every int comes from an unsigned 64-bit value, except a heading's level
 // (created with the signed conversion); every str from the record's UTF-8
 // bytes; an absent option is None; every list is created at its final length
-// and filled in the native order. The converters consume the records.
+// and filled in the native order. The converters consume the records. A
+// link's kind is one of a few words ("wiki", "embed", "md"): each is one str
+// made on first use and kept for the process, shared by every link.
 //
 // All need the interpreter lock and return a new reference. They have no
 // ordinary error: when the interpreter cannot create an object, the exception
@@ -27,23 +29,12 @@
 
 namespace quenbrix::module {
 
-// One str per link kind ("wiki", "embed", "md"), made on first use and shared
-// by every link converted with it: a parse_files result holds one link tuple
-// per link, and equal kinds need not be separate objects. Lives for one call.
-class LinkKinds {
- public:
-  PyRef get(const std::string& kind);
-
- private:
-  PyRef wiki_, embed_, md_;
-};
-
 // The 7-tuple that parse_text returns.
 PyRef note_facts_to_py_tuple(parser::NoteFacts&& facts);
 
 // The 8-tuple of one parse_files item: the file's text followed by the seven
 // items of note_facts_to_py_tuple. Each native text is freed once its str
 // exists.
-PyRef parsed_file_to_py_tuple(parser::ParsedFile&& file, LinkKinds& kinds);
+PyRef parsed_file_to_py_tuple(parser::ParsedFile&& file);
 
 }  // namespace quenbrix::module

@@ -4,6 +4,8 @@
 
 #include "module/runtime/py_ref.hpp"
 
+#include <utility>
+
 namespace quenbrix::module {
 namespace {
 
@@ -24,13 +26,33 @@ std::string str_attribute(PyObject* object, const char* name) {
     PyErr_Clear();
     return {};
   }
-  Py_ssize_t size = 0;
-  const char* data = PyUnicode_AsUTF8AndSize(value.get(), &size);
-  if (data == nullptr) {
+  Result<std::string> text = to_str(value.get(), "");
+  if (!text) {
     PyErr_Clear();
     return {};
   }
-  return std::string(data, static_cast<std::size_t>(size));
+  return std::move(text).value();
+}
+
+// str.isascii, looked up on the type once and kept for the process; null with
+// the exception set if the lookup fails. Called through the type, so a str
+// subclass's own isascii is never used. The answer is a flag the str carries:
+// asking costs the same for any length.
+PyObject* isascii_method() {
+  static PyObject* method = nullptr;  // set once, under the interpreter lock
+  if (method == nullptr) {
+    method = PyObject_GetAttrString(reinterpret_cast<PyObject*>(&PyUnicode_Type), "isascii");
+  }
+  return method;
+}
+
+// Whether the str holds ASCII only, or an error already raised.
+Result<bool> is_ascii(PyObject* str) {
+  PyObject* method = isascii_method();
+  if (method == nullptr) return BoundaryError::raised();
+  PyRef answer = PyRef::steal(PyObject_CallFunctionObjArgs(method, str, nullptr));
+  if (!answer) return BoundaryError::raised();
+  return answer.get() == Py_True;
 }
 
 bool is_numpy_bool_type(PyObject* type) {
@@ -60,17 +82,34 @@ BoundaryError not_instance_error(PyObject* object, std::string_view expected, bo
   return BoundaryError::type_error(std::move(message));
 }
 
-Result<std::string_view> to_str_view(PyObject* object, std::string_view parameter) {
+Result<BorrowedText> to_text(PyObject* object, std::string_view parameter) {
   if (!PyUnicode_Check(object)) return failed(not_instance_error(object, "str"), parameter);
+  Result<bool> ascii = is_ascii(object);
+  if (!ascii) return failed(std::move(ascii).error(), parameter);
+  BorrowedText text;
   Py_ssize_t size = 0;
-  const char* data = PyUnicode_AsUTF8AndSize(object, &size);
-  if (data == nullptr) return failed(parameter);
-  return std::string_view(data, static_cast<std::size_t>(size));
+  if (*ascii) {
+    // The characters of an ASCII str are its UTF-8 form: read in place.
+    text.data = PyUnicode_AsUTF8AndSize(object, &size);
+    if (text.data == nullptr) return failed(parameter);
+    text.owner = PyRef::borrow(object);
+  } else {
+    // Encoded once into a bytes object that is read in place. The str's own
+    // cached UTF-8 form would cost a second allocation and a copy of the
+    // whole text, and would stay inside the caller's str for its lifetime.
+    text.owner = PyRef::steal(PyUnicode_AsUTF8String(object));
+    if (!text.owner) return failed(parameter);
+    char* data = nullptr;
+    if (PyBytes_AsStringAndSize(text.owner.get(), &data, &size) != 0) return failed(parameter);
+    text.data = data;
+  }
+  text.len = static_cast<std::uint64_t>(size);
+  return text;
 }
 
 Result<std::string> to_str(PyObject* object, std::string_view parameter) {
-  QB_TRY(std::string_view view, to_str_view(object, parameter));
-  return std::string(view);
+  QB_TRY(BorrowedText text, to_text(object, parameter));
+  return std::string(text.view());
 }
 
 Result<std::uint64_t> to_u64(PyObject* object, std::string_view parameter) {

@@ -82,9 +82,8 @@ Result<PyRef> convert_body(PyObject*, PyObject* const* args, Py_ssize_t nargs, P
   QB_TRY(std::string kind, to_str(slots[0], "kind"));
   PyObject* value = slots[1];
   if (kind == "str") {
-    QB_TRY(std::string_view text, to_str_view(value, "value"));
-    return PyRef::steal(
-        PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
+    QB_TRY(const BorrowedText text, to_text(value, "value"));
+    return PyRef::steal(PyUnicode_FromStringAndSize(text.data, static_cast<Py_ssize_t>(text.len)));
   }
   if (kind == "u64") {
     QB_TRY(std::uint64_t number, to_u64(value, "value"));
