@@ -7,11 +7,9 @@ in a fresh process:
 
 - quenbrix: the peak resident memory of one parse_text call beyond what the
   process held with the note already loaded as a str (the peak is reset
-  through /proc/self/clear_refs right before the call). parse_text reads a
-  str through its UTF-8 form, which CPython makes once and keeps inside the
-  str for a str that is not pure ASCII; that form is made before the
-  measurement and shown in its own column (the "UTF-8 MB" column), as part
-  of the input string, not of the call;
+  through /proc/self/clear_refs right before the call). A str that is not
+  pure ASCII is read through a UTF-8 copy that the call makes and frees, so
+  that copy counts as part of the call;
 - the reference parser (pulldown-cmark, `pcevents --bench LIST 1`): its whole
   peak resident memory, note included, as /usr/bin/time reports it.
 
@@ -70,7 +68,7 @@ def corpus(root):
 
 
 OURS = r"""
-import ctypes, os, sys
+import os, sys
 sys.path.insert(0, sys.argv[1])
 from quenbrix import _core
 with open(sys.argv[2], encoding="utf-8") as f:
@@ -82,23 +80,17 @@ def status(key):
             if line.startswith(key):
                 return int(line.split()[1])
 
-utf8_form = ctypes.pythonapi.PyUnicode_AsUTF8AndSize
-utf8_form.argtypes = [ctypes.py_object, ctypes.POINTER(ctypes.c_ssize_t)]
-utf8_form.restype = ctypes.c_void_p
-loaded = status("VmRSS:")
-utf8_form(text, None)
 before = status("VmRSS:")
 with open("/proc/self/clear_refs", "w") as f:
     f.write("5")
 _core.parse_text(text)
-print(status("VmHWM:") - before, before - loaded)
+print(status("VmHWM:") - before)
 """
 
 
 def ours_kb(path):
     out = subprocess.run([sys.executable, "-c", OURS, PACKAGE, path], check=True, capture_output=True, text=True)
-    call, utf8 = out.stdout.split()
-    return int(call), int(utf8)
+    return int(out.stdout)
 
 
 def reference_kb(binary, path):
@@ -135,7 +127,7 @@ def main():
         makers["corpus"] = lambda: corpus(args.corpus)
     binary = reference_binary()
     os.makedirs(SCRATCH, exist_ok=True)
-    print(f"{'shape':<12} {'MB':>6} {'UTF-8 MB':>9} {'quenbrix MB':>12} {'reference MB':>13} {'ratio':>6}")
+    print(f"{'shape':<12} {'MB':>6} {'quenbrix MB':>12} {'reference MB':>13} {'ratio':>6}")
     for shape in args.shapes.split(","):
         if shape not in makers:
             print(f"{shape:<12} skipped (no such shape, or no corpus at {args.corpus})")
@@ -144,12 +136,12 @@ def main():
         with open(path, "w", encoding="utf-8") as f:
             f.write(makers[shape]())
         mb = os.path.getsize(path) / 1e6
-        ours, utf8 = (kb / 1e3 for kb in ours_kb(path))
+        ours = ours_kb(path) / 1e3
         if binary:
             ref = reference_kb(binary, path) / 1e3
-            print(f"{shape:<12} {mb:6.1f} {utf8:9.1f} {ours:12.1f} {ref:13.1f} {ours / ref:6.2f}")
+            print(f"{shape:<12} {mb:6.1f} {ours:12.1f} {ref:13.1f} {ours / ref:6.2f}")
         else:
-            print(f"{shape:<12} {mb:6.1f} {utf8:9.1f} {ours:12.1f} {'-':>13} {'-':>6}")
+            print(f"{shape:<12} {mb:6.1f} {ours:12.1f} {'-':>13} {'-':>6}")
     shutil.rmtree(SCRATCH, ignore_errors=True)
 
 
