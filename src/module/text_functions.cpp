@@ -1,9 +1,9 @@
 // The text functions: parse_text(source), tag_positions(source) and
 // slugify(text). One str each, worked on the calling thread with the
-// interpreter lock held; the text is read as to_text gives it (the str itself
-// when it is ASCII, else its UTF-8 form encoded once, in the thread's reusable
-// buffers when it fits). The collector is paused while a result is built: it
-// could find no garbage in a result still being made.
+// interpreter lock held; the text is read in place as to_text gives it (the
+// str itself when it is ASCII, else its UTF-8 form encoded once). The
+// collector is paused while a result is built: it could find no garbage in
+// a result still being made.
 
 #include <string>
 #include <string_view>

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -75,12 +74,5 @@ std::span<const char32_t> fold_class(char32_t cp);
 char32_t decode_utf8(std::string_view text, std::size_t& pos);
 void encode_utf8(std::string& out, char32_t cp);
 std::size_t encode_utf8(char32_t cp, char* out);
-
-// Encodes a whole text given as code points into `out`, which has room for
-// four bytes per code point, and returns the number of bytes written; or
-// nullopt, with `out` in an unspecified state, when the text holds a
-// surrogate or a value above U+10FFFF, which have no UTF-8 form. Runs of
-// ASCII are copied sixteen code points at a time.
-std::optional<std::size_t> encode_utf8_text(std::span<const std::uint32_t> code_points, char* out);
 
 }  // namespace quenbrix::unicode

@@ -222,8 +222,7 @@ class Shouting(str):
 
 
 # Texts of every storage width (ASCII, Latin-1, BMP, astral), short and long
-# enough to pass the size limits of the per-thread buffers (2**17 and 2**20
-# code points), and subclasses.
+# (megabytes), and subclasses.
 TEXTS = [
     "plain", "caf\u00e9", "\u2014 dash", "emoji \U0001f600", "\u00e9" * 40 + "x" * 40,
     ("ab\u00e9" * 50_000) + "\U0001f600", "\u4e2d" * (2**20 + 1), Text("s\u00fcb"),

@@ -3,12 +3,7 @@
 #include "module/runtime/convert.hpp"
 
 #include "module/runtime/py_ref.hpp"
-#include "unicode/unicode.hpp"
 
-#include <cstdint>
-#include <memory>
-#include <optional>
-#include <span>
 #include <utility>
 
 namespace quenbrix::module {
@@ -51,70 +46,6 @@ PyObject* isascii_method() {
   return method;
 }
 
-// A buffer that only grows, without keeping or zeroing what it held.
-template <class T>
-struct ScratchBuffer {
-  std::unique_ptr<T[]> data;
-  std::size_t size = 0;
-
-  // Room for `n` items.
-  T* room(std::size_t n) {
-    if (size < n) {
-      data = std::make_unique_for_overwrite<T[]>(n);
-      size = n;
-    }
-    return data.get();
-  }
-  void free() {
-    data.reset();
-    size = 0;
-  }
-};
-
-// The buffers in which a thread encodes one str that is not ASCII: its code
-// points (copied out with the stable ABI's one bulk reader) and their UTF-8
-// form. Reused from call to call, so parsing a note allocates nothing for
-// its text. A str longer than kScratchLimit takes a bytes object instead;
-// buffers grown past kScratchKept are freed once the text is done with, so a
-// thread keeps at most 8 bytes per code point of kScratchKept.
-struct EncodeScratch {
-  ScratchBuffer<std::uint32_t> code_points;
-  ScratchBuffer<char> utf8;
-  bool in_use = false;
-};
-
-constexpr Py_ssize_t kScratchLimit = Py_ssize_t{1} << 20;
-constexpr std::size_t kScratchKept = std::size_t{1} << 17;
-
-thread_local EncodeScratch t_scratch;
-
-// Encodes `str` in this thread's buffers and points `text` at the result.
-// False when the buffers are taken or too small, or when the str has no
-// UTF-8 form (a lone surrogate): the caller then encodes it through the
-// interpreter, which raises its own error for the latter.
-Result<bool> encode_in_scratch(PyObject* str, BorrowedText& text) {
-  EncodeScratch& scratch = t_scratch;
-  if (scratch.in_use) return false;
-  const Py_ssize_t length = PyUnicode_GetLength(str);
-  if (length < 0) return BoundaryError::raised();
-  if (length > kScratchLimit) return false;
-  const auto count = static_cast<std::size_t>(length);
-  std::uint32_t* code_points = scratch.code_points.room(count);
-  char* utf8 = scratch.utf8.room(4 * count);
-  static_assert(sizeof(Py_UCS4) == sizeof(std::uint32_t));
-  if (PyUnicode_AsUCS4(str, reinterpret_cast<Py_UCS4*>(code_points), length, 0) == nullptr) {
-    return BoundaryError::raised();
-  }
-  const std::optional<std::size_t> size =
-      unicode::encode_utf8_text(std::span<const std::uint32_t>(code_points, count), utf8);
-  if (!size) return false;
-  text.claim = ScratchClaim::claimed();
-  scratch.in_use = true;
-  text.data = utf8;
-  text.len = *size;
-  return true;
-}
-
 // Whether the str holds ASCII only, or an error already raised.
 Result<bool> is_ascii(PyObject* str) {
   PyObject* method = isascii_method();
@@ -131,19 +62,6 @@ bool is_numpy_bool_type(PyObject* type) {
 }
 
 }  // namespace
-
-namespace detail {
-
-void release_encode_scratch() noexcept {
-  EncodeScratch& scratch = t_scratch;
-  scratch.in_use = false;
-  if (scratch.code_points.size > kScratchKept) {
-    scratch.code_points.free();
-    scratch.utf8.free();
-  }
-}
-
-}  // namespace detail
 
 std::string type_qualname(PyObject* object) {
   std::string name = str_attribute(reinterpret_cast<PyObject*>(Py_TYPE(object)), "__qualname__");
@@ -164,16 +82,11 @@ BoundaryError not_instance_error(PyObject* object, std::string_view expected, bo
   return BoundaryError::type_error(std::move(message));
 }
 
-Result<BorrowedText> to_text(PyObject* object, std::string_view parameter, TextLife life) {
+Result<BorrowedText> to_text(PyObject* object, std::string_view parameter) {
   if (!PyUnicode_Check(object)) return failed(not_instance_error(object, "str"), parameter);
   Result<bool> ascii = is_ascii(object);
   if (!ascii) return failed(std::move(ascii).error(), parameter);
   BorrowedText text;
-  if (!*ascii && life == TextLife::Call) {
-    Result<bool> encoded = encode_in_scratch(object, text);
-    if (!encoded) return failed(std::move(encoded).error(), parameter);
-    if (*encoded) return text;
-  }
   Py_ssize_t size = 0;
   if (*ascii) {
     // The characters of an ASCII str are its UTF-8 form: read in place.

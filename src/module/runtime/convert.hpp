@@ -20,79 +20,32 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace quenbrix::module {
 
-namespace detail {
-// Gives the calling thread's encoding buffers back (see ScratchClaim).
-void release_encode_scratch() noexcept;
-}  // namespace detail
-
-// A claim on the calling thread's buffers for encoding one str (see
-// to_text); gives them back when destroyed, which must happen on that same
-// thread. Empty for a text held elsewhere.
-class ScratchClaim {
- public:
-  ScratchClaim() noexcept = default;
-  static ScratchClaim claimed() noexcept { return ScratchClaim(true); }
-  ScratchClaim(ScratchClaim&& other) noexcept : held_(std::exchange(other.held_, false)) {}
-  ScratchClaim& operator=(ScratchClaim&& other) noexcept {
-    if (this != &other) {
-      reset();
-      held_ = std::exchange(other.held_, false);
-    }
-    return *this;
-  }
-  ~ScratchClaim() { reset(); }
-
- private:
-  explicit ScratchClaim(bool held) noexcept : held_(held) {}
-  void reset() noexcept {
-    if (held_) detail::release_encode_scratch();
-    held_ = false;
-  }
-  bool held_ = false;
-};
-
-// The UTF-8 text of a str, read without a copy of its own where possible, and
-// what keeps those bytes alive:
-//   - a str of ASCII only: the str itself (`owner`); its characters are
-//     already its UTF-8 form;
-//   - any other str converted for the call: the calling thread's reusable
-//     buffers (`claim`), when they are free and the str is not too long;
-//   - any other str: a bytes object holding the str encoded once (`owner`).
-// Nothing is ever cached inside the caller's str. The bytes stay valid and
-// unchanged as long as the BorrowedText lives, so worker threads may read
-// view() without the interpreter lock; nothing may touch `owner` then.
-// Destroying a BorrowedText releases `owner` at once on a thread that holds
-// the lock (attach count above 0), otherwise through the deferred-release
-// list. Move-only.
+// The UTF-8 text of a str, held without a copy of its own: a strong reference
+// to the object that stores the bytes plus a view of them. For a str of ASCII
+// only, that object is the str itself (its characters are already its UTF-8
+// form); for any other str, a bytes object holding the str encoded once, so
+// nothing is cached inside the caller's str. The bytes stay valid and
+// unchanged as long as `owner` is held, so worker threads may read view()
+// without the interpreter lock; nothing may touch `owner` then. Destroying a
+// BorrowedText releases `owner` at once on a thread that holds the lock
+// (attach count above 0), otherwise through the deferred-release list.
+// Move-only.
 struct BorrowedText {
   PyRef owner;
-  ScratchClaim claim;
   const char* data = nullptr;
   std::uint64_t len = 0;
 
   std::string_view view() const noexcept { return {data, static_cast<std::size_t>(len)}; }
 };
 
-// How long a converted text is held.
-enum class TextLife {
-  // Until the call returns, destroyed on the calling thread: the text may
-  // live in that thread's reusable buffers (which a later text of the same
-  // call finds in use, so it takes a bytes object instead).
-  Call,
-  // Beyond the call (e.g. inside a result object): never in the buffers.
-  Kept,
-};
-
 // str or str subclass -> its UTF-8 text (see BorrowedText). Anything else
 // fails with "'{type}' object is not an instance of 'str'"; a lone surrogate
 // fails with the interpreter's UnicodeEncodeError ("surrogates not allowed").
-Result<BorrowedText> to_text(PyObject* object, std::string_view parameter,
-                             TextLife life = TextLife::Call);
+Result<BorrowedText> to_text(PyObject* object, std::string_view parameter);
 // The same, copied.
 Result<std::string> to_str(PyObject* object, std::string_view parameter);
 

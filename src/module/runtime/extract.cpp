@@ -58,8 +58,8 @@ Result<std::string> extract_path(PyObject* object, std::string_view parameter) {
 }
 
 Result<std::vector<BorrowedText>> extract_texts(PyObject* object, std::string_view parameter) {
-  return extract_sequence<BorrowedText>(
-      object, parameter, [](PyObject* item) { return to_text(item, "", TextLife::Kept); });
+  return extract_sequence<BorrowedText>(object, parameter,
+                                        [](PyObject* item) { return to_text(item, ""); });
 }
 
 Result<std::vector<std::string>> extract_paths(PyObject* object, std::string_view parameter) {

@@ -1,8 +1,6 @@
 // Spot checks of the Unicode 16 tables and whole-table invariants.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -221,66 +219,6 @@ TEST(Utf8, DecodingAtTheEndReadsNothing) {
   EXPECT_EQ(decode_utf8(text, pos), char32_t{0xFFFD});
   EXPECT_EQ(pos, 1u);
 }
-
-// Encodes `cps` one code point at a time: what the whole-text encoder must give.
-std::string encoded_one_by_one(const std::vector<std::uint32_t>& cps) {
-  std::string out;
-  for (const std::uint32_t cp : cps) encode_utf8(out, cp);
-  return out;
-}
-
-std::optional<std::string> encoded_whole(const std::vector<std::uint32_t>& cps) {
-  std::string out(4 * cps.size(), '\0');
-  const std::optional<std::size_t> size = encode_utf8_text(cps, out.data());
-  if (!size) return std::nullopt;
-  out.resize(*size);
-  return out;
-}
-
-// `count` copies of `cp`, then `tail`.
-std::vector<std::uint32_t> run(std::size_t count, std::uint32_t cp,
-                               std::vector<std::uint32_t> tail = {}) {
-  std::vector<std::uint32_t> cps(count, cp);
-  cps.insert(cps.end(), tail.begin(), tail.end());
-  return cps;
-}
-
-class Utf8TextTest : public ::testing::TestWithParam<std::vector<std::uint32_t>> {};
-
-TEST_P(Utf8TextTest, MatchesEncodingOneCodePointAtATime) {
-  EXPECT_EQ(encoded_whole(GetParam()), encoded_one_by_one(GetParam()));
-}
-
-// ASCII runs shorter than, equal to and longer than a block, with other code
-// points at a block's first and last place and in the tail.
-INSTANTIATE_TEST_SUITE_P(
-    Table, Utf8TextTest,
-    ::testing::Values(std::vector<std::uint32_t>{}, run(15, 'a'), run(16, 'a'), run(33, 'a'),
-                      run(15, 'a', {0xE9}), run(16, 'a', {0xE9}), run(0, 0xE9, run(40, 'b')),
-                      run(31, 'a', {0x20AC, 'x', 0x1F600}), run(40, 0x20AC), run(17, 0x10FFFF),
-                      run(16, 0x7F, {0x80, 0x7FF, 0x800, 0xD7FF, 0xE000, 0xFFFF, 0x10000})));
-
-TEST(Utf8Text, EncodesEveryScalarValueInOneText) {
-  std::vector<std::uint32_t> cps;
-  for (std::uint32_t cp = 0; cp <= 0x10FFFF; ++cp) {
-    if (cp < 0xD800 || cp > 0xDFFF) cps.push_back(cp);
-  }
-  EXPECT_EQ(encoded_whole(cps), encoded_one_by_one(cps));
-}
-
-class Utf8TextRefusalTest : public ::testing::TestWithParam<std::vector<std::uint32_t>> {};
-
-TEST_P(Utf8TextRefusalTest, RefusesValuesWithoutUtf8Form) {
-  EXPECT_EQ(encoded_whole(GetParam()), std::nullopt);
-}
-
-// A surrogate or a value above U+10FFFF alone, inside a block of ASCII and
-// in the tail after whole blocks.
-INSTANTIATE_TEST_SUITE_P(Table, Utf8TextRefusalTest,
-                         ::testing::Values(run(1, 0xD800), run(1, 0xDFFF), run(1, 0x110000),
-                                           run(7, 'a', run(9, 'b', {0xDC80})),
-                                           run(3, 'a', run(1, 0xD800, run(20, 'b'))),
-                                           run(32, 'a', {0xDBFF}), run(32, 'a', {0xFFFFFFFF})));
 
 }  // namespace
 }  // namespace quenbrix::unicode
