@@ -28,14 +28,12 @@ Result<PyRef> search_literal_body(PyObject*, PyObject* const* args, Py_ssize_t n
                                   PyObject* kwnames) {
   QB_TRY(auto slots, bind<2>(kSearchLiteral, args, nargs, kwnames));
   QB_TRY(std::vector<BorrowedText> texts, extract_texts(slots[0]));
-  // The query's UTF-8 bytes live in the str, which the call's arguments keep
-  // alive until the call returns; the workers read them in place.
-  QB_TRY(std::string_view query, to_str_view(slots[1], "query"));
+  QB_TRY(const BorrowedText query, to_text(slots[1], "query"));
 
   std::optional<search::LiteralQuery> compiled;  // freed before the result is built
   {
     platform::Expected<search::LiteralQuery, std::string> literal =
-        search::compile_literal_query(query);
+        search::compile_literal_query(query.view());
     if (!literal) return BoundaryError::value_error("invalid literal search: " + literal.error());
     compiled.emplace(std::move(literal).value());
   }

@@ -1,16 +1,19 @@
 // The text functions: parse_text(source), tag_positions(source) and
 // slugify(text). One str each, worked on the calling thread with the
 // interpreter lock held; the text is read through the str's own UTF-8
-// buffer, without a copy.
+// buffer, without a copy. The collector is paused while a result is built: it could find no garbage in
+// a result still being made.
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "module/api.hpp"
 #include "module/note_facts_to_py.hpp"
 #include "module/runtime/binding.hpp"
 #include "module/runtime/builders.hpp"
+#include "module/runtime/collector_pause.hpp"
 #include "module/runtime/convert.hpp"
 #include "module/runtime/guard.hpp"
 #include "parser/parser.hpp"
@@ -30,15 +33,18 @@ constexpr OnFailure kParseResult = OnFailure::internal("a parse result");
 Result<PyRef> parse_text_body(PyObject*, PyObject* const* args, Py_ssize_t nargs,
                               PyObject* kwnames) {
   QB_TRY(auto slots, bind<1>(kParseText, args, nargs, kwnames));
-  QB_TRY(std::string_view source, to_str_view(slots[0], "source"));
-  return note_facts_to_py_tuple(parser::parse_note(source));
+  QB_TRY(const BorrowedText source, to_text(slots[0], "source"));
+  parser::NoteFacts facts = parser::parse_note(source.view());
+  CollectorPause pause;
+  return note_facts_to_py_tuple(std::move(facts));
 }
 
 Result<PyRef> tag_positions_body(PyObject*, PyObject* const* args, Py_ssize_t nargs,
                                  PyObject* kwnames) {
   QB_TRY(auto slots, bind<1>(kTagPositions, args, nargs, kwnames));
-  QB_TRY(std::string_view source, to_str_view(slots[0], "source"));
-  std::vector<parser::TagPosition> tags = parser::tag_positions(source);
+  QB_TRY(const BorrowedText source, to_text(slots[0], "source"));
+  std::vector<parser::TagPosition> tags = parser::tag_positions(source.view());
+  CollectorPause pause;
   return new_list(
       tags,
       [](const parser::TagPosition& tag) {
@@ -50,8 +56,8 @@ Result<PyRef> tag_positions_body(PyObject*, PyObject* const* args, Py_ssize_t na
 
 Result<PyRef> slugify_body(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   QB_TRY(auto slots, bind<1>(kSlugify, args, nargs, kwnames));
-  QB_TRY(std::string_view text, to_str_view(slots[0], "text"));
-  return new_str(slug::slugify_text(text), OnFailure::raise());
+  QB_TRY(const BorrowedText text, to_text(slots[0], "text"));
+  return new_str(slug::slugify_text(text.view()), OnFailure::raise());
 }
 
 PyMethodDef g_rows[] = {

@@ -109,8 +109,8 @@ Result<PyRef> resolve_git_path_body(PyObject*, PyObject* const* args, Py_ssize_t
                                     PyObject* kwnames) {
   QB_TRY(auto slots, bind<2>(kResolveGitPath, args, nargs, kwnames));
   QB_TRY(workspace::GitTree tree, to_git_tree(slots[0], "tree"));
-  QB_TRY(std::string_view relative, to_str_view(slots[1], "relative"));
-  const workspace::PhysicalFact fact = workspace::resolve_tree_path(tree, relative);
+  QB_TRY(const BorrowedText relative, to_text(slots[1], "relative"));
+  const workspace::PhysicalFact fact = workspace::resolve_tree_path(tree, relative.view());
   return new_tuple(
       {new_str(workspace::physical_fact_tag(fact.kind), kRaise), new_str(fact.path, kRaise)},
       kRaise);
@@ -192,7 +192,7 @@ Result<PyRef> resolve_body(PyObject* receiver, PyObject* const* args, Py_ssize_t
                            PyObject* kwnames) {
   const WorkspaceIndex& index = index_of(receiver);
   QB_TRY(auto slots, bind<2>(kResolve, args, nargs, kwnames));
-  QB_TRY(std::string_view typed, to_str_view(slots[0], "target"));
+  QB_TRY(const BorrowedText typed, to_text(slots[0], "target"));
   std::optional<workspace::NoteIx> source;
   if (slots[1] != nullptr && slots[1] != Py_None) {
     QB_TRY(std::uint64_t from_ix, to_u64(slots[1], "from_ix"));
@@ -201,7 +201,7 @@ Result<PyRef> resolve_body(PyObject* receiver, PyObject* const* args, Py_ssize_t
   }
   // Holding the lock: a path-form target whose path has no recorded fact
   // may look at the disk.
-  const workspace::TypedResolution r = workspace::resolve_typed_target(index, typed, source);
+  const workspace::TypedResolution r = workspace::resolve_typed_target(index, typed.view(), source);
   return resolution_to_py_tuple(make_resolution_record(r.resolution, r.target, r.fragment));
 }
 
@@ -250,16 +250,16 @@ Result<PyRef> lookup_id_body(PyObject* receiver, PyObject* const* args, Py_ssize
                              PyObject* kwnames) {
   const WorkspaceIndex& index = index_of(receiver);
   QB_TRY(auto slots, bind<1>(kLookupId, args, nargs, kwnames));
-  QB_TRY(std::string_view key, to_str_view(slots[0], "key"));
-  return optional_note_ix(workspace::lookup_id(index, key));
+  QB_TRY(const BorrowedText key, to_text(slots[0], "key"));
+  return optional_note_ix(workspace::lookup_id(index, key.view()));
 }
 
 Result<PyRef> lookup_path_body(PyObject* receiver, PyObject* const* args, Py_ssize_t nargs,
                                PyObject* kwnames) {
   const WorkspaceIndex& index = index_of(receiver);
   QB_TRY(auto slots, bind<1>(kLookupPath, args, nargs, kwnames));
-  QB_TRY(std::string_view rel, to_str_view(slots[0], "rel"));
-  return optional_note_ix(workspace::lookup_path(index, rel));
+  QB_TRY(const BorrowedText rel, to_text(slots[0], "rel"));
+  return optional_note_ix(workspace::lookup_path(index, rel.view()));
 }
 
 PyMethodDef g_methods[] = {

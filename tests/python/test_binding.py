@@ -207,6 +207,52 @@ def test_conversion_failure_keeps_its_class_and_message_and_gets_the_note(
     assert note_of(excinfo) == ["while processing 'value'"]
 
 
+class Shouting(str):
+    """A str subclass whose own methods would give other text: never consulted."""
+
+    def isascii(self):
+        return True
+
+    def encode(self, *args, **kwargs):
+        return b"SHOUT"
+
+    def __str__(self):
+        return "SHOUT"
+
+
+# Texts of every storage width (ASCII, Latin-1, BMP, astral), short and long
+# (megabytes), and subclasses.
+TEXTS = [
+    "plain", "caf\u00e9", "\u2014 dash", "emoji \U0001f600", "\u00e9" * 40 + "x" * 40,
+    ("ab\u00e9" * 50_000) + "\U0001f600", "\u4e2d" * (2**20 + 1), Text("s\u00fcb"),
+    Shouting("lo\u00fcd"), Shouting("quiet"),
+]
+
+
+@pytest.mark.parametrize("text", TEXTS, ids=range(len(TEXTS)))
+def test_str_is_read_as_its_utf8_text(probe, text):
+    expected = str.__str__(text)
+    assert probe.convert("str", text) == expected
+    # Two texts held at once must not share storage.
+    other = "x\u00e9" + expected
+    assert probe.convert("str_pair", (text, other)) == (expected, other)
+    assert probe.convert("str_pair", (other, text)) == (other, expected)
+
+
+@pytest.mark.parametrize("text", [
+    "\ud800", "a\udc80b", "caf\u00e9 \udfff", "\u2014\ud83d", "\U0001f600 \udbff",
+    "\u00e9" * 2**17 + "\ud800", "\u4e2d" * 2**20 + "\udc00",
+], ids=range(7))
+def test_lone_surrogate_fails_as_encoding_the_str_does(probe, text):
+    with pytest.raises(UnicodeEncodeError) as expected:
+        text.encode("utf-8")
+    for call in (lambda: probe.convert("str", text), lambda: _core.parse_text(text)):
+        with pytest.raises(UnicodeEncodeError) as excinfo:
+            call()
+        assert excinfo.type is UnicodeEncodeError
+        assert excinfo.value.args == expected.value.args
+
+
 def test_numpy_bool_whose_bool_raises_passes_that_error_on(probe):
     class Boom(Exception):
         pass

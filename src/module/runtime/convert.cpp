@@ -4,6 +4,8 @@
 
 #include "module/runtime/py_ref.hpp"
 
+#include <utility>
+
 namespace quenbrix::module {
 namespace {
 
@@ -24,13 +26,12 @@ std::string str_attribute(PyObject* object, const char* name) {
     PyErr_Clear();
     return {};
   }
-  Py_ssize_t size = 0;
-  const char* data = PyUnicode_AsUTF8AndSize(value.get(), &size);
-  if (data == nullptr) {
+  Result<std::string> text = to_str(value.get(), "");
+  if (!text) {
     PyErr_Clear();
     return {};
   }
-  return std::string(data, static_cast<std::size_t>(size));
+  return std::move(text).value();
 }
 
 bool is_numpy_bool_type(PyObject* type) {
@@ -60,17 +61,23 @@ BoundaryError not_instance_error(PyObject* object, std::string_view expected, bo
   return BoundaryError::type_error(std::move(message));
 }
 
-Result<std::string_view> to_str_view(PyObject* object, std::string_view parameter) {
+Result<BorrowedText> to_text(PyObject* object, std::string_view parameter) {
   if (!PyUnicode_Check(object)) return failed(not_instance_error(object, "str"), parameter);
+  // The interpreter makes the UTF-8 form once and keeps it inside the str
+  // for the str's lifetime (an ASCII str is its own UTF-8 form): read in
+  // place, never copied.
+  BorrowedText text;
   Py_ssize_t size = 0;
-  const char* data = PyUnicode_AsUTF8AndSize(object, &size);
-  if (data == nullptr) return failed(parameter);
-  return std::string_view(data, static_cast<std::size_t>(size));
+  text.data = PyUnicode_AsUTF8AndSize(object, &size);
+  if (text.data == nullptr) return failed(parameter);
+  text.owner = PyRef::borrow(object);
+  text.len = static_cast<std::uint64_t>(size);
+  return text;
 }
 
 Result<std::string> to_str(PyObject* object, std::string_view parameter) {
-  QB_TRY(std::string_view view, to_str_view(object, parameter));
-  return std::string(view);
+  QB_TRY(BorrowedText text, to_text(object, parameter));
+  return std::string(text.view());
 }
 
 Result<std::uint64_t> to_u64(PyObject* object, std::string_view parameter) {

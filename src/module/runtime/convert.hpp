@@ -13,6 +13,7 @@
 // "'None' is not an instance of 'bool'".
 
 #include "module/runtime/boundary.hpp"
+#include "module/runtime/py_ref.hpp"
 #include "module/runtime/python.hpp"
 
 #include <cstddef>
@@ -23,10 +24,26 @@
 
 namespace quenbrix::module {
 
-// str or str subclass -> its UTF-8 text. The view points into the str's
-// cached UTF-8 form: valid as long as the object is alive (for an argument:
-// the whole call). A lone surrogate fails with UnicodeEncodeError.
-Result<std::string_view> to_str_view(PyObject* object, std::string_view parameter);
+// The UTF-8 text of a str, held without a copy: a strong reference to the
+// str plus a view of the UTF-8 form that the interpreter keeps inside it (an
+// ASCII str's characters are that form). The bytes stay valid and
+// unchanged as long as `owner` is held, so worker threads may read view()
+// without the interpreter lock; nothing may touch `owner` then. Destroying a
+// BorrowedText releases `owner` at once on a thread that holds the lock
+// (attach count above 0), otherwise through the deferred-release list.
+// Move-only.
+struct BorrowedText {
+  PyRef owner;
+  const char* data = nullptr;
+  std::uint64_t len = 0;
+
+  std::string_view view() const noexcept { return {data, static_cast<std::size_t>(len)}; }
+};
+
+// str or str subclass -> its UTF-8 text (see BorrowedText). Anything else
+// fails with "'{type}' object is not an instance of 'str'"; a lone surrogate
+// fails with the interpreter's UnicodeEncodeError ("surrogates not allowed").
+Result<BorrowedText> to_text(PyObject* object, std::string_view parameter);
 // The same, copied.
 Result<std::string> to_str(PyObject* object, std::string_view parameter);
 

@@ -38,17 +38,6 @@ std::size_t length_hint(PyObject* object) {
 
 namespace {
 
-Result<BorrowedText> borrow_text(PyObject* item) {
-  if (!PyUnicode_Check(item)) return not_instance_error(item, "str");
-  BorrowedText text;
-  text.owner = PyRef::borrow(item);
-  Py_ssize_t size = 0;
-  text.data = PyUnicode_AsUTF8AndSize(item, &size);
-  if (text.data == nullptr) return BoundaryError::raised();
-  text.len = static_cast<std::uint64_t>(size);
-  return text;
-}
-
 Result<std::string> fs_path(PyObject* object) {
   PyRef path = PyRef::steal(PyOS_FSPath(object));
   if (!path) return BoundaryError::raised();
@@ -69,7 +58,8 @@ Result<std::string> extract_path(PyObject* object, std::string_view parameter) {
 }
 
 Result<std::vector<BorrowedText>> extract_texts(PyObject* object, std::string_view parameter) {
-  return extract_sequence<BorrowedText>(object, parameter, borrow_text);
+  return extract_sequence<BorrowedText>(object, parameter,
+                                        [](PyObject* item) { return to_text(item, ""); });
 }
 
 Result<std::vector<std::string>> extract_paths(PyObject* object, std::string_view parameter) {

@@ -23,6 +23,7 @@
 //     // later, holding the lock or through the deferred-release list.
 
 #include "module/runtime/boundary.hpp"
+#include "module/runtime/convert.hpp"
 #include "module/runtime/py_ref.hpp"
 #include "module/runtime/python.hpp"
 
@@ -34,21 +35,6 @@
 #include <vector>
 
 namespace quenbrix::module {
-
-// One str of a `texts` argument, held without copying: a strong reference to
-// the str plus its UTF-8 form, which the interpreter caches inside the str
-// and keeps for the object's lifetime. The bytes stay valid and unchanged as
-// long as `owner` is held, so worker threads may read view() without the
-// interpreter lock; nothing may touch `owner` then. Destroying a BorrowedText
-// releases `owner` at once on a thread that holds the lock (attach count
-// above 0), otherwise through the deferred-release list. Move-only.
-struct BorrowedText {
-  PyRef owner;
-  const char* data = nullptr;
-  std::uint64_t len = 0;
-
-  std::string_view view() const noexcept { return {data, static_cast<std::size_t>(len)}; }
-};
 
 // A sequence of str -> BorrowedText in input order. Items that are not str
 // fail with "'{type}' object is not an instance of 'str'"; a lone surrogate

@@ -76,15 +76,23 @@ constexpr CallShape kConvertShape{"convert()", kConvertParams, 2};
 
 // convert(kind, value): runs one single-argument conversion on `value`
 // (parameter name "value") and hands the native result back as Python sees
-// it. kind: "str", "u64", "i64", "bool", "tuple2" (a 2-tuple), "dict".
+// it. kind: "str", "str_pair" (a 2-tuple of str), "u64", "i64", "bool",
+// "tuple2" (a 2-tuple), "dict".
 Result<PyRef> convert_body(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   QB_TRY(auto slots, bind<2>(kConvertShape, args, nargs, kwnames));
   QB_TRY(std::string kind, to_str(slots[0], "kind"));
   PyObject* value = slots[1];
   if (kind == "str") {
-    QB_TRY(std::string_view text, to_str_view(value, "value"));
-    return PyRef::steal(
-        PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
+    QB_TRY(const BorrowedText text, to_text(value, "value"));
+    return PyRef::steal(PyUnicode_FromStringAndSize(text.data, static_cast<Py_ssize_t>(text.len)));
+  }
+  if (kind == "str_pair") {
+    // Both items of a 2-tuple held at once, as a body holding two texts.
+    QB_TRY(auto items, to_tuple_items(value, 2, "value"));
+    QB_TRY(const BorrowedText first, to_text(items[0], "value"));
+    QB_TRY(const BorrowedText second, to_text(items[1], "value"));
+    return PyRef::steal(Py_BuildValue("(s#s#)", first.data, static_cast<Py_ssize_t>(first.len),
+                                      second.data, static_cast<Py_ssize_t>(second.len)));
   }
   if (kind == "u64") {
     QB_TRY(std::uint64_t number, to_u64(value, "value"));
