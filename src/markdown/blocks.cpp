@@ -22,6 +22,34 @@ bool accepts_lines(Kind k) {
   return k == Kind::Paragraph || k == Kind::CodeBlock || k == Kind::HtmlBlock || k == Kind::Table;
 }
 
+// The number of line feeds in `s`, and whether it holds a carriage return.
+// Counted in runs of 240 bytes (a multiple of the vector width, below 256)
+// into byte-wide sums, a loop the compiler turns into vector code: this
+// pass touches every byte of the note.
+struct LineFeeds {
+  std::size_t count = 0;
+  bool carriage_return = false;
+};
+LineFeeds count_line_feeds(std::string_view s) {
+  LineFeeds r;
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  std::size_t n = s.size();
+  unsigned char cr = 0;
+  while (n > 0) {
+    const std::size_t m = n < 240 ? n : 240;
+    unsigned char lf = 0;
+    for (std::size_t i = 0; i < m; ++i) {
+      lf += p[i] == '\n';
+      cr |= p[i] == '\r';
+    }
+    r.count += lf;
+    p += m;
+    n -= m;
+  }
+  r.carriage_return = cr != 0;
+  return r;
+}
+
 class BlockParser {
  public:
   explicit BlockParser(Document& doc) : doc_(doc), src_(doc.src), n_(doc.src.size()) {}
@@ -29,7 +57,9 @@ class BlockParser {
   void run() {
     // A line yields at most one segment: sized up front, the segments
     // never need room for themselves twice, as regrowth would.
-    doc_.segs.reserve(1 + static_cast<std::size_t>(std::count(src_.begin(), src_.end(), '\n')));
+    const LineFeeds feeds = count_line_feeds(src_);
+    doc_.segs.reserve(1 + feeds.count);
+    has_cr_ = feeds.carriage_return;
     doc_.blocks.push_back(Block{});
     doc_.blocks[0].start = 0;
     tip_ = 0;
@@ -59,7 +89,7 @@ class BlockParser {
     const char* base = src_.data();
     const void* nl = std::memchr(base + pos, '\n', n_ - pos);
     std::size_t e = nl ? std::size_t(static_cast<const char*>(nl) - base) : n_;
-    if (const void* cr = std::memchr(base + pos, '\r', e - pos))
+    if (const void* cr = has_cr_ ? std::memchr(base + pos, '\r', e - pos) : nullptr)
       e = std::size_t(static_cast<const char*>(cr) - base);
     std::size_t after = e;
     if (after < n_)
@@ -1282,6 +1312,7 @@ class BlockParser {
   std::size_t ls_ = 0, le_ = 0, lnext_ = 0, line_no_ = 0, prev_line_end_ = 0;
   std::size_t offset_ = 0, column_ = 0, next_nonspace_ = 0, next_nonspace_column_ = 0, indent_ = 0;
   bool line_used_ = false;
+  bool has_cr_ = true;  // the text holds a carriage return somewhere
   // The run of blanks that find_next_nonspace scanned last: from nn_from_
   // to nn_pos_ on the line that starts at nn_line_start_.
   std::size_t nn_line_start_ = SIZE_MAX, nn_from_ = 0, nn_pos_ = 0, nn_column_ = 0;

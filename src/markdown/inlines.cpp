@@ -170,6 +170,9 @@ class InlineParser {
       if (i + 1 < nsegs_ && (segs_[i + 1].start != segs_[i].end + 1 || src[segs_[i].end] != '\n'))
         contiguous = false;
     }
+    // Text positions of a contiguous block are input positions less one
+    // offset; map() needs no line lookup then.
+    offset_ = contiguous ? segs_[0].start : kNoOffset;
     if (contiguous) {
       buf_ = src.substr(segs_[0].start, segs_[nsegs_ - 1].end - segs_[0].start);
     } else {
@@ -200,6 +203,7 @@ class InlineParser {
     return seg_hint_ = std::size_t(it - bstart_.begin()) - 1;
   }
   std::size_t map(std::size_t p) const {
+    if (offset_ != kNoOffset) return offset_ + p;
     std::size_t i = seg_of(p);
     return segs_[i].start + (p - bstart_[i]);
   }
@@ -283,6 +287,8 @@ class InlineParser {
 
   std::uint32_t prev_char(std::size_t p) const {
     if (p == 0) return '\n';
+    if (static_cast<unsigned char>(buf_[p - 1]) < 0x80)
+      return static_cast<unsigned char>(buf_[p - 1]);
     std::size_t q = p - 1;
     while (q > 0 && (static_cast<unsigned char>(buf_[q]) & 0xC0) == 0x80 && p - q < 4) --q;
     std::size_t len;
@@ -290,6 +296,7 @@ class InlineParser {
   }
   std::uint32_t next_char(std::size_t p) const {
     if (p >= n_) return '\n';
+    if (static_cast<unsigned char>(buf_[p]) < 0x80) return static_cast<unsigned char>(buf_[p]);
     std::size_t len;
     return decode_utf8(std::string_view(buf_).substr(0, n_), p, &len);
   }
@@ -1017,11 +1024,13 @@ class InlineParser {
   }
 
   static constexpr std::size_t kNoRun = static_cast<std::size_t>(-1);
+  static constexpr std::size_t kNoOffset = static_cast<std::size_t>(-1);
 
   Document& doc_;
   const Segment* segs_ = nullptr;
   std::size_t nsegs_ = 0;
   mutable std::size_t seg_hint_ = 0;  // the line seg_of found last
+  std::size_t offset_ = kNoOffset;    // input position of text position 0, when contiguous
   std::string scratch_;
   std::string code_buf_;
   std::uint32_t block_ = kNone;

@@ -115,8 +115,12 @@ std::size_t scan_entity(std::string_view s, char buf[8], std::string_view& value
 }
 
 std::string_view unescape(std::string_view s, Arena& arena) {
-  std::size_t first = s.find_first_of("\\&");
-  if (first == std::string_view::npos) return s;
+  // A plain byte loop: find_first_of with a set of two tests each byte
+  // against the set through a library call, and long destinations are
+  // common.
+  std::size_t first = 0;
+  while (first < s.size() && s[first] != '\\' && s[first] != '&') ++first;
+  if (first == s.size()) return s;
   std::string out(s.substr(0, first));
   char buf[8];
   for (std::size_t i = first; i < s.size();) {
