@@ -2,7 +2,9 @@
 // and leaf blocks. Leaf blocks own a contiguous run of line segments; inline
 // content is parsed later, when the events are produced.
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <string_view>
 
 #include "markdown/internal.hpp"
 
@@ -21,6 +23,16 @@ bool can_contain(Kind parent, Kind child) {
 bool accepts_lines(Kind k) {
   return k == Kind::Paragraph || k == Kind::CodeBlock || k == Kind::HtmlBlock || k == Kind::Table;
 }
+
+// The first bytes of a line (after its indentation) that may start a
+// block other than a paragraph; a line that starts with any other byte
+// skips every block start. A NUL byte goes through the block starts too.
+constexpr auto kMayStartBlock = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : std::string_view("#`~*+_=<>0123456789-|:[")) t[c] = true;
+  t[0] = true;
+  return t;
+}();
 
 // The number of line feeds in `s`, and whether it holds a carriage return.
 // Counted in runs of 240 bytes (a multiple of the vector width, below 256)
@@ -1211,7 +1223,7 @@ class BlockParser {
         advance_next_nonspace();
         break;
       }
-      if (!indented_ && !std::strchr("#`~*+_=<>0123456789-|:[", peek(next_nonspace_))) {
+      if (!indented_ && !kMayStartBlock[static_cast<unsigned char>(peek(next_nonspace_))]) {
         advance_next_nonspace();
         break;
       }

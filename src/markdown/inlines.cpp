@@ -7,6 +7,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "markdown/internal.hpp"
 #include "markdown/tables.hpp"
 #include "unicode/unicode.hpp"
@@ -55,6 +59,31 @@ constexpr auto kSpecial = [] {
 }();
 
 bool is_special(unsigned char c) { return kSpecial[c]; }
+
+// The position of the first byte of kSpecial in s[p, n), or n. Prose runs for
+// dozens of bytes between them: where SSE2 is there (every x86-64), sixteen
+// bytes are tested at once.
+std::size_t skip_plain(const char* s, std::size_t p, std::size_t n) {
+#if defined(__SSE2__)
+  const __m128i nl = _mm_set1_epi8('\n'), bs = _mm_set1_epi8('\\'), bt = _mm_set1_epi8('`'),
+                st = _mm_set1_epi8('*'), us = _mm_set1_epi8('_'), ti = _mm_set1_epi8('~'),
+                lb = _mm_set1_epi8('['), rb = _mm_set1_epi8(']'), ex = _mm_set1_epi8('!'),
+                lt = _mm_set1_epi8('<'), am = _mm_set1_epi8('&');
+  while (n - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p));
+    __m128i m = _mm_or_si128(_mm_cmpeq_epi8(v, nl), _mm_cmpeq_epi8(v, bs));
+    m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, bt), _mm_cmpeq_epi8(v, st)));
+    m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, us), _mm_cmpeq_epi8(v, ti)));
+    m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, lb), _mm_cmpeq_epi8(v, rb)));
+    m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, ex), _mm_cmpeq_epi8(v, lt)));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, am));
+    if (const int mask = _mm_movemask_epi8(m)) return p + unsigned(__builtin_ctz(unsigned(mask)));
+    p += 16;
+  }
+#endif
+  while (p < n && !is_special(static_cast<unsigned char>(s[p]))) ++p;
+  return p;
+}
 
 // White space for the flanking rules: the Unicode White_Space property,
 // which beyond the space separators and tab, line feed, form feed and
@@ -311,7 +340,7 @@ class InlineParser {
     while (p < n_) {
       auto c = static_cast<unsigned char>(s[p]);
       if (!is_special(c)) {
-        ++p;
+        p = skip_plain(s.data(), p + 1, n_);
         continue;
       }
       switch (c) {
