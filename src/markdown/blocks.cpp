@@ -34,32 +34,21 @@ constexpr auto kMayStartBlock = [] {
   return t;
 }();
 
-// The number of line feeds in `s`, and whether it holds a carriage return.
-// Counted in runs of 240 bytes (a multiple of the vector width, below 256)
-// into byte-wide sums, a loop the compiler turns into vector code: this
-// pass touches every byte of the note.
-struct LineFeeds {
-  std::size_t count = 0;
-  bool carriage_return = false;
-};
-LineFeeds count_line_feeds(std::string_view s) {
-  LineFeeds r;
+// The number of line feeds in `s`, counted in runs of 240 bytes (a
+// multiple of the vector width, below 256) into a byte-wide sum, a loop the
+// compiler turns into vector code: this pass touches every byte of the note.
+std::size_t count_line_feeds(std::string_view s) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  std::size_t n = s.size();
-  unsigned char cr = 0;
+  std::size_t n = s.size(), count = 0;
   while (n > 0) {
     const std::size_t m = n < 240 ? n : 240;
     unsigned char lf = 0;
-    for (std::size_t i = 0; i < m; ++i) {
-      lf += p[i] == '\n';
-      cr |= p[i] == '\r';
-    }
-    r.count += lf;
+    for (std::size_t i = 0; i < m; ++i) lf += p[i] == '\n';
+    count += lf;
     p += m;
     n -= m;
   }
-  r.carriage_return = cr != 0;
-  return r;
+  return count;
 }
 
 class BlockParser {
@@ -69,9 +58,8 @@ class BlockParser {
   void run() {
     // A line yields at most one segment: sized up front, the segments
     // never need room for themselves twice, as regrowth would.
-    const LineFeeds feeds = count_line_feeds(src_);
-    doc_.segs.reserve(1 + feeds.count);
-    has_cr_ = feeds.carriage_return;
+    doc_.segs.reserve(1 + count_line_feeds(src_));
+    has_cr_ = std::memchr(src_.data(), '\r', n_) != nullptr;
     doc_.blocks.push_back(Block{});
     doc_.blocks[0].start = 0;
     tip_ = 0;

@@ -117,6 +117,7 @@ constexpr std::uint32_t kPunctSince16[][2] = {
 };
 
 bool is_flank_punct(std::uint32_t c) {
+  if (c < 0x80) return is_ascii_punct(static_cast<char>(c));
   if (!is_unicode_punctuation(c)) return false;
   if (c < 0x1B4E) return true;
   for (const auto& r : kPunctSince16)
