@@ -814,8 +814,11 @@ class InlineParser {
         }
       }
       // A footnote label in the brackets is never looked up as a link label.
-      if (keyed || (!footnote_label(op.after - 1, p) &&
-                    normalize_label(std::string_view(buf_).substr(op.after, p - op.after), key_))) {
+      // Most notes define no link labels: nothing to normalise then.
+      if (!doc_.refs.empty() &&
+          (keyed ||
+           (!footnote_label(op.after - 1, p) &&
+            normalize_label(std::string_view(buf_).substr(op.after, p - op.after), key_)))) {
         auto it = doc_.refs.find(key_);
         if (it != doc_.refs.end()) {
           matched = true;
