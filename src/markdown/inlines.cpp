@@ -981,13 +981,13 @@ class InlineParser {
   void flush_pending(std::size_t p) { add_text(pending_, p); }
 
   void process_emphasis(std::uint32_t bottom) {
+    // First delimiter above `bottom`.
+    std::uint32_t closer = delim_top_;
+    if (closer == bottom) return;
     std::uint32_t openers_bottom[3][2][3];
     for (auto& a : openers_bottom)
       for (auto& b : a)
         for (auto& c : b) c = bottom;
-    // First delimiter above `bottom`.
-    std::uint32_t closer = delim_top_;
-    if (closer == bottom) return;
     while (closer != kNone && delims_[closer].prev != bottom) closer = delims_[closer].prev;
     while (closer != kNone) {
       Delim& cl = delims_[closer];
