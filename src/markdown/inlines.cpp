@@ -167,7 +167,10 @@ class InlineParser {
       const Node& nd = nodes_[cursor_];
       cursor_ = nd.next;
       if (nd.kind == EventKind::Text && nd.text.empty()) continue;
-      ev = Event{};
+      // Reset by copying a constant: assigning Event{} builds a temporary
+      // on the stack and then copies it, on every inline event.
+      static constexpr Event kBlank{};
+      ev = kBlank;
       ev.kind = nd.kind;
       ev.tag = nd.tag;
       ev.start = map(nd.bs);
