@@ -14,7 +14,7 @@
 //   built with ../shared/reference/build-pcevents.sh when cargo is there, or
 //   taken from $QB_REFERENCE_PARSER; otherwise it is skipped with a message.
 // The engine walks its whole event stream with byte ranges. Speeds are the
-// best of five rounds for every engine.
+// best pass of five turns of two passes each, the engines taking turns.
 //
 // Hostile inputs are grown until one run of the engine takes 0.2 s (or the
 // input reaches 16 MB); time(2n) / time(n) is then the growth for twice the
@@ -241,14 +241,21 @@ void throughput(const Group& g, const std::string& reference) {
   for (const auto& t : g.texts) bytes += t.size();
   if (bytes == 0) return;
   volatile std::size_t sink = 0;
-  double engine = 1e30, peer = 1e30;
+  double engine = 1e30, peer = 1e30, ref = 0;
+  // The three take turns, round by round, so that a burst of load from
+  // other processes slows each of them rather than whichever was running.
+  // Each turn is two passes, as the reference's first pass in a fresh
+  // process and the engines' first pass after another program's are cold.
   for (int round = 0; round < 5; ++round) {
-    engine = std::min(engine, seconds([&] {
-                        for (const auto& t : g.texts) sink = sink + run_engine(t);
+    for (int pass = 0; pass < 2; ++pass)
+      engine = std::min(engine, seconds([&] {
+                          for (const auto& t : g.texts) sink = sink + run_engine(t);
+                        }));
+    for (int pass = 0; pass < 2; ++pass)
+      peer = std::min(peer, seconds([&] {
+                        for (const auto& t : g.texts) sink = sink + run_peer(t);
                       }));
-    peer = std::min(peer, seconds([&] {
-                      for (const auto& t : g.texts) sink = sink + run_peer(t);
-                    }));
+    if (!reference.empty()) ref = std::max(ref, reference_speed(reference, g, 2));
   }
   const double mb = bytes / 1e6;
   std::printf("%s: %zu texts, %.1f MB\n", g.name.c_str(), g.texts.size(), mb);
@@ -256,7 +263,6 @@ void throughput(const Group& g, const std::string& reference) {
   std::printf("  cmark-gfm         %8.1f MB/s   engine speed / cmark-gfm speed: %.2f\n", mb / peer,
               peer / engine);
   if (!reference.empty()) {
-    const double ref = reference_speed(reference, g, 5);
     if (ref > 0) {
       std::printf("  reference parser  %8.1f MB/s   engine speed / reference speed: %.2f\n", ref,
                   mb / engine / ref);

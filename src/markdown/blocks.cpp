@@ -2,7 +2,9 @@
 // and leaf blocks. Leaf blocks own a contiguous run of line segments; inline
 // content is parsed later, when the events are produced.
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <string_view>
 
 #include "markdown/internal.hpp"
 
@@ -22,6 +24,33 @@ bool accepts_lines(Kind k) {
   return k == Kind::Paragraph || k == Kind::CodeBlock || k == Kind::HtmlBlock || k == Kind::Table;
 }
 
+// The first bytes of a line (after its indentation) that may start a
+// block other than a paragraph; a line that starts with any other byte
+// skips every block start. A NUL byte goes through the block starts too.
+constexpr auto kMayStartBlock = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : std::string_view("#`~*+_=<>0123456789-|:[")) t[c] = true;
+  t[0] = true;
+  return t;
+}();
+
+// The number of line feeds in `s`, counted in runs of 240 bytes (a
+// multiple of the vector width, below 256) into a byte-wide sum, a loop the
+// compiler turns into vector code: this pass touches every byte of the note.
+std::size_t count_line_feeds(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  std::size_t n = s.size(), count = 0;
+  while (n > 0) {
+    const std::size_t m = n < 240 ? n : 240;
+    unsigned char lf = 0;
+    for (std::size_t i = 0; i < m; ++i) lf += p[i] == '\n';
+    count += lf;
+    p += m;
+    n -= m;
+  }
+  return count;
+}
+
 class BlockParser {
  public:
   explicit BlockParser(Document& doc) : doc_(doc), src_(doc.src), n_(doc.src.size()) {}
@@ -29,7 +58,8 @@ class BlockParser {
   void run() {
     // A line yields at most one segment: sized up front, the segments
     // never need room for themselves twice, as regrowth would.
-    doc_.segs.reserve(1 + static_cast<std::size_t>(std::count(src_.begin(), src_.end(), '\n')));
+    doc_.segs.reserve(1 + count_line_feeds(src_));
+    has_cr_ = std::memchr(src_.data(), '\r', n_) != nullptr;
     doc_.blocks.push_back(Block{});
     doc_.blocks[0].start = 0;
     tip_ = 0;
@@ -59,7 +89,7 @@ class BlockParser {
     const char* base = src_.data();
     const void* nl = std::memchr(base + pos, '\n', n_ - pos);
     std::size_t e = nl ? std::size_t(static_cast<const char*>(nl) - base) : n_;
-    if (const void* cr = std::memchr(base + pos, '\r', e - pos))
+    if (const void* cr = has_cr_ ? std::memchr(base + pos, '\r', e - pos) : nullptr)
       e = std::size_t(static_cast<const char*>(cr) - base);
     std::size_t after = e;
     if (after < n_)
@@ -1182,7 +1212,7 @@ class BlockParser {
         advance_next_nonspace();
         break;
       }
-      if (!indented_ && !std::strchr("#`~*+_=<>0123456789-|:[", peek(next_nonspace_))) {
+      if (!indented_ && !kMayStartBlock[static_cast<unsigned char>(peek(next_nonspace_))]) {
         advance_next_nonspace();
         break;
       }
@@ -1283,6 +1313,7 @@ class BlockParser {
   std::size_t ls_ = 0, le_ = 0, lnext_ = 0, line_no_ = 0, prev_line_end_ = 0;
   std::size_t offset_ = 0, column_ = 0, next_nonspace_ = 0, next_nonspace_column_ = 0, indent_ = 0;
   bool line_used_ = false;
+  bool has_cr_ = true;  // the text holds a carriage return somewhere
   // The run of blanks that find_next_nonspace scanned last: from nn_from_
   // to nn_pos_ on the line that starts at nn_line_start_.
   std::size_t nn_line_start_ = SIZE_MAX, nn_from_ = 0, nn_pos_ = 0, nn_column_ = 0;

@@ -7,6 +7,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "markdown/internal.hpp"
 #include "markdown/tables.hpp"
 #include "unicode/unicode.hpp"
@@ -56,6 +60,31 @@ constexpr auto kSpecial = [] {
 
 bool is_special(unsigned char c) { return kSpecial[c]; }
 
+// The position of the first byte of kSpecial in s[p, n), or n. Prose runs for
+// dozens of bytes between them: where SSE2 is there (every x86-64), sixteen
+// bytes are tested at once.
+std::size_t skip_plain(const char* s, std::size_t p, std::size_t n) {
+#if defined(__SSE2__)
+  const __m128i nl = _mm_set1_epi8('\n'), bs = _mm_set1_epi8('\\'), bt = _mm_set1_epi8('`'),
+                st = _mm_set1_epi8('*'), us = _mm_set1_epi8('_'), ti = _mm_set1_epi8('~'),
+                lb = _mm_set1_epi8('['), rb = _mm_set1_epi8(']'), ex = _mm_set1_epi8('!'),
+                lt = _mm_set1_epi8('<'), am = _mm_set1_epi8('&');
+  while (n - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p));
+    __m128i m = _mm_or_si128(_mm_cmpeq_epi8(v, nl), _mm_cmpeq_epi8(v, bs));
+    m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, bt), _mm_cmpeq_epi8(v, st)));
+    m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, us), _mm_cmpeq_epi8(v, ti)));
+    m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, lb), _mm_cmpeq_epi8(v, rb)));
+    m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, ex), _mm_cmpeq_epi8(v, lt)));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, am));
+    if (const int mask = _mm_movemask_epi8(m)) return p + unsigned(__builtin_ctz(unsigned(mask)));
+    p += 16;
+  }
+#endif
+  while (p < n && !is_special(static_cast<unsigned char>(s[p]))) ++p;
+  return p;
+}
+
 // White space for the flanking rules: the Unicode White_Space property,
 // which beyond the space separators and tab, line feed, form feed and
 // carriage return holds U+000B, U+0085, U+2028 and U+2029.
@@ -88,6 +117,7 @@ constexpr std::uint32_t kPunctSince16[][2] = {
 };
 
 bool is_flank_punct(std::uint32_t c) {
+  if (c < 0x80) return is_ascii_punct(static_cast<char>(c));
   if (!is_unicode_punctuation(c)) return false;
   if (c < 0x1B4E) return true;
   for (const auto& r : kPunctSince16)
@@ -137,7 +167,10 @@ class InlineParser {
       const Node& nd = nodes_[cursor_];
       cursor_ = nd.next;
       if (nd.kind == EventKind::Text && nd.text.empty()) continue;
-      ev = Event{};
+      // Reset by copying a constant: assigning Event{} builds a temporary
+      // on the stack and then copies it, on every inline event.
+      static constexpr Event kBlank{};
+      ev = kBlank;
       ev.kind = nd.kind;
       ev.tag = nd.tag;
       ev.start = map(nd.bs);
@@ -170,6 +203,9 @@ class InlineParser {
       if (i + 1 < nsegs_ && (segs_[i + 1].start != segs_[i].end + 1 || src[segs_[i].end] != '\n'))
         contiguous = false;
     }
+    // Text positions of a contiguous block are input positions less one
+    // offset; map() needs no line lookup then.
+    offset_ = contiguous ? segs_[0].start : kNoOffset;
     if (contiguous) {
       buf_ = src.substr(segs_[0].start, segs_[nsegs_ - 1].end - segs_[0].start);
     } else {
@@ -200,6 +236,7 @@ class InlineParser {
     return seg_hint_ = std::size_t(it - bstart_.begin()) - 1;
   }
   std::size_t map(std::size_t p) const {
+    if (offset_ != kNoOffset) return offset_ + p;
     std::size_t i = seg_of(p);
     return segs_[i].start + (p - bstart_[i]);
   }
@@ -283,6 +320,8 @@ class InlineParser {
 
   std::uint32_t prev_char(std::size_t p) const {
     if (p == 0) return '\n';
+    if (static_cast<unsigned char>(buf_[p - 1]) < 0x80)
+      return static_cast<unsigned char>(buf_[p - 1]);
     std::size_t q = p - 1;
     while (q > 0 && (static_cast<unsigned char>(buf_[q]) & 0xC0) == 0x80 && p - q < 4) --q;
     return unicode::decode_utf8(std::string_view(buf_).substr(0, p), q);
@@ -302,7 +341,7 @@ class InlineParser {
     while (p < n_) {
       auto c = static_cast<unsigned char>(s[p]);
       if (!is_special(c)) {
-        ++p;
+        p = skip_plain(s.data(), p + 1, n_);
         continue;
       }
       switch (c) {
@@ -775,8 +814,11 @@ class InlineParser {
         }
       }
       // A footnote label in the brackets is never looked up as a link label.
-      if (keyed || (!footnote_label(op.after - 1, p) &&
-                    normalize_label(std::string_view(buf_).substr(op.after, p - op.after), key_))) {
+      // Most notes define no link labels: nothing to normalise then.
+      if (!doc_.refs.empty() &&
+          (keyed ||
+           (!footnote_label(op.after - 1, p) &&
+            normalize_label(std::string_view(buf_).substr(op.after, p - op.after), key_)))) {
         auto it = doc_.refs.find(key_);
         if (it != doc_.refs.end()) {
           matched = true;
@@ -939,13 +981,13 @@ class InlineParser {
   void flush_pending(std::size_t p) { add_text(pending_, p); }
 
   void process_emphasis(std::uint32_t bottom) {
+    // First delimiter above `bottom`.
+    std::uint32_t closer = delim_top_;
+    if (closer == bottom) return;
     std::uint32_t openers_bottom[3][2][3];
     for (auto& a : openers_bottom)
       for (auto& b : a)
         for (auto& c : b) c = bottom;
-    // First delimiter above `bottom`.
-    std::uint32_t closer = delim_top_;
-    if (closer == bottom) return;
     while (closer != kNone && delims_[closer].prev != bottom) closer = delims_[closer].prev;
     while (closer != kNone) {
       Delim& cl = delims_[closer];
@@ -1015,11 +1057,13 @@ class InlineParser {
   }
 
   static constexpr std::size_t kNoRun = static_cast<std::size_t>(-1);
+  static constexpr std::size_t kNoOffset = static_cast<std::size_t>(-1);
 
   Document& doc_;
   const Segment* segs_ = nullptr;
   std::size_t nsegs_ = 0;
   mutable std::size_t seg_hint_ = 0;  // the line seg_of found last
+  std::size_t offset_ = kNoOffset;    // input position of text position 0, when contiguous
   std::string scratch_;
   std::string code_buf_;
   std::uint32_t block_ = kNone;

@@ -1,4 +1,6 @@
 // Link destinations, titles and link reference definitions.
+#include <array>
+
 #include "markdown/internal.hpp"
 
 namespace quenbrix::markdown::detail {
@@ -8,6 +10,16 @@ namespace {
 // deeper nesting is no destination, which keeps unclosed "(" runs from
 // rescanning the text.
 constexpr int kMaxParenDepth = 32;
+
+// Bytes a bare destination must look at: a backslash may escape, parentheses
+// nest, space and control characters end it. Every other byte is skipped by
+// one table lookup.
+constexpr auto kDestStop = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c <= 0x20; ++c) t[c] = true;
+  t['\\'] = t['('] = t[')'] = true;
+  return t;
+}();
 }  // namespace
 
 bool scan_link_dest(std::string_view s, std::size_t& pos, std::string_view& raw) {
@@ -32,6 +44,8 @@ bool scan_link_dest(std::string_view s, std::size_t& pos, std::string_view& raw)
   }
   int depth = 0;
   while (i < n) {
+    while (i < n && !kDestStop[static_cast<unsigned char>(s[i])]) ++i;
+    if (i == n) break;
     char c = s[i];
     if (c == '\\' && i + 1 < n && is_ascii_punct(s[i + 1])) {
       i += 2;

@@ -272,6 +272,33 @@ struct Parser::Impl {
       cur = b.parent;
     }
   }
+
+  // Parser::next once the buffered and inline events are used up: the
+  // next step of the walk. Kept out of line so that next() itself stays
+  // small.
+  [[gnu::noinline]] bool next_after_run(Event& event) {
+    for (;;) {
+      if (buf_pos < buf.size()) {
+        event = buf[buf_pos++];
+        break;
+      }
+      if (inline_active) {
+        if (inl.next(event)) break;
+        inline_active = false;
+        if (has_tail) {
+          has_tail = false;
+          event = tail;
+          break;
+        }
+        continue;
+      }
+      if (done) return false;
+      buf.clear();
+      buf_pos = 0;
+      step();
+    }
+    return true;
+  }
 };
 
 Parser::Parser(std::string_view text, Options options) : impl_(std::make_unique<Impl>()) {
@@ -283,28 +310,16 @@ Parser::Parser(std::string_view text, Options options) : impl_(std::make_unique<
 Parser::~Parser() = default;
 
 bool Parser::next(Event& event) {
+  // Most events come from the buffer or straight from the inline pass:
+  // those return before the walk's own code, which needs far more
+  // registers saved on every call.
   Impl& im = *impl_;
-  for (;;) {
-    if (im.buf_pos < im.buf.size()) {
-      event = im.buf[im.buf_pos++];
-      break;
-    }
-    if (im.inline_active) {
-      if (im.inl.next(event)) break;
-      im.inline_active = false;
-      if (im.has_tail) {
-        im.has_tail = false;
-        event = im.tail;
-        break;
-      }
-      continue;
-    }
-    if (im.done) return false;
-    im.buf.clear();
-    im.buf_pos = 0;
-    im.step();
+  if (im.buf_pos < im.buf.size()) {
+    event = im.buf[im.buf_pos++];
+    return true;
   }
-  return true;
+  if (im.inline_active && im.inl.next(event)) return true;
+  return im.next_after_run(event);
 }
 
 }  // namespace quenbrix::markdown

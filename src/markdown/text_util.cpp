@@ -76,8 +76,15 @@ std::size_t scan_entity(std::string_view s, char buf[8], std::string_view& value
 }
 
 std::string_view unescape(std::string_view s, Arena& arena) {
-  std::size_t first = s.find_first_of("\\&");
-  if (first == std::string_view::npos) return s;
+  // Two memchr calls rather than find_first_of, which tests each byte
+  // against the set through a library call: long link destinations are
+  // common, and most hold neither byte.
+  std::size_t first = s.size();
+  if (const void* b = std::memchr(s.data(), '\\', s.size()))
+    first = std::size_t(static_cast<const char*>(b) - s.data());
+  if (const void* a = std::memchr(s.data(), '&', first))
+    first = std::size_t(static_cast<const char*>(a) - s.data());
+  if (first == s.size()) return s;
   std::string out(s.substr(0, first));
   char buf[8];
   for (std::size_t i = first; i < s.size();) {

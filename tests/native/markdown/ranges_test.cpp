@@ -95,6 +95,40 @@ const RangeCase kRangeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Events, Ranges, ::testing::ValuesIn(kRangeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Plain text is skipped in blocks of bytes: every inline construct must be
+// found wherever it sits, in a block or in the bytes after the last whole
+// one, after and before runs of other text.
+TEST(InlineScan, ConstructFoundAtEveryOffset) {
+  const struct {
+    const char* markdown;
+    EventKind kind;
+    Tag tag;
+  } constructs[] = {
+      {"`c`", EventKind::Code, Tag::None},
+      {"*b*", EventKind::Start, Tag::Emphasis},
+      {"_b_", EventKind::Start, Tag::Emphasis},
+      {"~~b~~", EventKind::Start, Tag::Strikethrough},
+      {"[x](y)", EventKind::Start, Tag::Link},
+      {"![x](y)", EventKind::Start, Tag::Image},
+      {"<http://a.b>", EventKind::Start, Tag::Link},
+      {"&amp;", EventKind::Text, Tag::None},
+      {"\\*", EventKind::Text, Tag::None},
+      {"\n", EventKind::SoftBreak, Tag::None},
+  };
+  for (const auto& c : constructs) {
+    for (std::size_t before = 1; before <= 40; ++before) {
+      for (std::size_t after : {1, 40}) {
+        // "." is punctuation, so "_" may open after it and close before it.
+        const std::string text = std::string(before, '.') + c.markdown + std::string(after, '.');
+        bool found = false;
+        for (const Event& ev : events(text))
+          found = found || (ev.kind == c.kind && ev.tag == c.tag && ev.start == before);
+        EXPECT_TRUE(found) << text;
+      }
+    }
+  }
+}
+
 TEST(LinkAttributes, TypesOfEveryLinkForm) {
   std::vector<Event> evs =
       events("[i](u) [f][r] [r][] [r] <http://x.y> <a@b.c> ![m](p)\n\n[r]: /ref \"T\"");
@@ -122,6 +156,8 @@ TEST(LinkAttributes, DestinationAndTitleAreDecoded) {
       {"[a](x&amp;y 'a&quot;b')", "x&y", "a\"b"},
       {"[a](&#x41;b (p))", "Ab", "p"},
       {"[a](<>)", "", ""},
+      {"[a](x\\_&amp;y)", "x_&y", ""},
+      {"[a](&amp;\\_y)", "&_y", ""},
       {"> [a](x\n> \"two\n> lines\")", "x", "two\nlines"},
   };
   for (const auto& c : cases) {
