@@ -27,6 +27,7 @@ namespace {
 namespace md = quenbrix::markdown;
 namespace fs = std::filesystem;
 namespace platform = quenbrix::platform;
+namespace unicode = quenbrix::unicode;
 
 void collect(const fs::path& root, std::vector<std::string>& out) {
   // Only what parse_files accepts: readable files that are UTF-8.
