@@ -113,8 +113,13 @@ void report(const char* name, const std::vector<std::string>& texts, int repeat)
     std::printf("%-12s no notes\n", name);
     return;
   }
-  const double engine = best_seconds(repeat, [&] { sink = engine_pass(texts); });
-  const double parse = best_seconds(repeat, [&] { sink = parse_notes(texts); });
+  // The two loops take turns, so that a burst of load on a shared machine
+  // falls on both rather than on whichever happened to run then.
+  double engine = 1e300, parse = 1e300;
+  for (int r = 0; r < repeat; ++r) {
+    engine = std::min(engine, best_seconds(1, [&] { sink = engine_pass(texts); }));
+    parse = std::min(parse, best_seconds(1, [&] { sink = parse_notes(texts); }));
+  }
   const double mb = static_cast<double>(bytes) / 1e6;
   std::printf(
       "%-12s %7zu notes %8.2f MB  engine %8.1f MB/s  parse_note %8.1f MB/s  "
