@@ -163,6 +163,7 @@ struct Document {
   platform::TextMap<LinkDef> refs;
   platform::TextSet footnotes;
   Arena arena;
+  std::string label_key;  // scratch for the normalised label of a definition
 };
 
 // Cells of the table row src[s, e): the trimmed [start, end) of each cell.

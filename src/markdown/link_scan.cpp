@@ -117,7 +117,7 @@ std::size_t parse_link_def(std::string_view s, Document& doc) {
   }
   if (j >= n) return 0;
   std::string_view label = s.substr(i + 1, j - i - 1);
-  std::string key;
+  std::string& key = doc.label_key;
   if (!normalize_label(label, key)) return 0;
   ++j;
   if (j >= n || s[j] != ':') return 0;
@@ -156,15 +156,16 @@ std::size_t parse_link_def(std::string_view s, Document& doc) {
       label.find_first_of("\n\r") == std::string_view::npos &&
       label.find_first_not_of(" \t\v\f", 1) != std::string_view::npos)
     return end;
-  if (doc.refs.find(key) == doc.refs.end()) {
-    LinkDef def;
+  // The first definition of a label wins; one probe finds it or makes its
+  // entry.
+  if (auto [entry, added] = doc.refs.emplace(key); added) {
+    LinkDef& def = entry->second;
     std::string_view d = unescape(dest, doc.arena);
     def.dest = d.data() == dest.data() ? doc.arena.store(d) : d;
     if (has_title) {
       std::string_view t = unescape(title, doc.arena);
       def.title = t.data() == title.data() ? doc.arena.store(t) : t;
     }
-    doc.refs.emplace(key, def);
   }
   return end;
 }
