@@ -121,6 +121,8 @@ std::size_t parse_link_def(std::string_view s, Document& doc) {
   if (!normalize_label(label, key)) return 0;
   ++j;
   if (j >= n || s[j] != ':') return 0;
+  // The label's bucket loads while the rest of the definition is read.
+  const auto hashed = doc.refs.hashed(key);
   ++j;
   j = skip_spnl(s, j, n);
   std::string_view dest;
@@ -158,7 +160,7 @@ std::size_t parse_link_def(std::string_view s, Document& doc) {
     return end;
   // The first definition of a label wins; one probe finds it or makes its
   // entry.
-  if (auto [entry, added] = doc.refs.emplace(key); added) {
+  if (auto [entry, added] = doc.refs.emplace(hashed); added) {
     LinkDef& def = entry->second;
     std::string_view d = unescape(dest, doc.arena);
     def.dest = d.data() == dest.data() ? doc.arena.store(d) : d;

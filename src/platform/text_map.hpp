@@ -201,15 +201,33 @@ class TextMap {
   // The value under `key`, default-made and added when the key is new.
   Value& operator[](std::string_view key) { return emplace(key).first->second; }
 
+  // A key with its hash under this map's seed, as hashed() makes it.
+  struct HashedKey {
+    std::uint64_t hash;
+    std::string_view key;
+  };
+  // Hashes `key` and starts loading its bucket into the cache, so that work
+  // done before the emplace() that takes it overlaps the memory access. The
+  // view must stay valid until then.
+  HashedKey hashed(std::string_view key) const {
+    const std::uint64_t hash = hash_(key);
+    if (!buckets_.empty())
+      __builtin_prefetch(&buckets_[static_cast<std::size_t>(hash) & (buckets_.size() - 1)]);
+    return {hash, key};
+  }
+
   // Adds `key` with a value made from `args` unless the key is present;
   // the bool tells whether it was added. Arguments are not used (and not
   // moved from) when the key is present.
   template <typename... Args>
   std::pair<iterator, bool> emplace(std::string_view key, Args&&... args) {
-    const std::uint64_t hash = hash_(key);
-    if (const std::size_t at = locate(hash, key); at != text_map_detail::kNoEntry)
+    return emplace(HashedKey{hash_(key), key}, std::forward<Args>(args)...);
+  }
+  template <typename... Args>
+  std::pair<iterator, bool> emplace(const HashedKey& hashed, Args&&... args) {
+    if (const std::size_t at = locate(hashed.hash, hashed.key); at != text_map_detail::kNoEntry)
       return {iterator(slots_.data() + at), false};
-    return {iterator(append(hash, key, std::forward<Args>(args)...)), true};
+    return {iterator(append(hashed.hash, hashed.key, std::forward<Args>(args)...)), true};
   }
 
   // Sets the value under `key`, adding the key when it is new.
