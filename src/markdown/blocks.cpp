@@ -360,12 +360,7 @@ class BlockParser {
       buf.append(src_.substr(seg.start, seg.end - seg.start));
       buf.push_back('\n');
     }
-    std::size_t pos = 0;
-    while (pos < buf.size() && buf[pos] == '[') {
-      std::size_t used = parse_link_def(std::string_view(buf).substr(pos), doc_);
-      if (!used) break;
-      pos += used;
-    }
+    const std::size_t pos = parse_link_defs(buf, doc_);
     if (pos == 0) return true;
     std::uint32_t consumed = 0;
     while (consumed < starts_.size() && starts_[consumed] < pos) ++consumed;

@@ -155,14 +155,45 @@ class InlineParser {
     quote_lines_known_ = false;
     build_text();
     // One node per few bytes is typical; reserving up front spares the
-    // copies of repeated growth on long paragraphs.
+    // copies of repeated growth on long paragraphs (the pages are only
+    // touched as far as the nodes of one batch reach).
     if (nodes_.capacity() < n_ / 4 + 16) nodes_.reserve(n_ / 4 + 16);
+    pos_ = text_start_ = line_start_ = line_text_ = 0;
+    done_ = false;
     parse();
-    process_emphasis(kNone);
     cursor_ = head_;
   }
 
   bool next(Event& ev) {
+    for (;;) {
+      if (next_node(ev)) return true;
+      if (done_) return false;
+      // The parse paused where nothing later can change the nodes before
+      // it: they have all been read, so their storage starts over.
+      nodes_.clear();
+      links_.clear();
+      delims_.clear();
+      head_ = tail_ = kNone;
+      parse();
+      cursor_ = head_;
+    }
+  }
+
+ private:
+  // A long paragraph is parsed in batches: once this many nodes are held
+  // and no delimiter or bracket is left open, the parse pauses until they
+  // have been read, so that the nodes of a whole paragraph are never held
+  // at once.
+  static constexpr std::size_t kBatchNodes = 1024;
+
+  // Whether the nodes so far are final and numerous enough to hand out
+  // before parsing on: no delimiter run can still open emphasis and no
+  // bracket can still open a link, so nothing later reaches back to them.
+  bool can_pause() const {
+    return nodes_.size() >= kBatchNodes && delim_top_ == kNone && brackets_.empty();
+  }
+
+  bool next_node(Event& ev) {
     while (cursor_ != kNone) {
       const Node& nd = nodes_[cursor_];
       cursor_ = nd.next;
@@ -187,7 +218,6 @@ class InlineParser {
     return false;
   }
 
- private:
   // The block text is the input itself when its lines follow each other
   // with plain line feeds and nothing stripped between them (the common
   // case); otherwise it is assembled in a scratch buffer.
@@ -331,13 +361,21 @@ class InlineParser {
     return unicode::decode_utf8(std::string_view(buf_).substr(0, n_), p);
   }
 
+  // Parses the block text from where the last call paused, up to its end
+  // (then `done_` is set) or to the next point where it can pause.
   void parse() {
     std::string_view s(buf_.data(), n_);
-    std::size_t p = 0;
-    std::size_t text_start = 0;
+    std::size_t p = pos_;
+    std::size_t text_start = text_start_;
     // Where the current line starts, and where its text starts after the
     // leading spaces and tabs.
-    std::size_t line_start = 0, line_text = 0;
+    std::size_t line_start = line_start_, line_text = line_text_;
+    auto pause = [&] {
+      pos_ = p;
+      text_start_ = text_start;
+      line_start_ = line_start;
+      line_text_ = line_text;
+    };
     while (p < n_) {
       auto c = static_cast<unsigned char>(s[p]);
       if (!is_special(c)) {
@@ -361,6 +399,7 @@ class InlineParser {
           line_start = p;
           while (p < n_ && is_space_or_tab(s[p])) ++p;
           text_start = line_text = p;
+          if (can_pause()) return pause();
           continue;
         }
         case '\\':
@@ -431,6 +470,7 @@ class InlineParser {
           add_text(text_start, p);
           p = close_bracket(p);
           text_start = p;
+          if (can_pause()) return pause();
           continue;
         case '<': {
           pending_ = text_start;
@@ -464,6 +504,8 @@ class InlineParser {
       }
     }
     add_text(text_start, n_);
+    process_emphasis(kNone);
+    done_ = true;
   }
 
   // The position of the next run of exactly m backticks at or after `from`.
@@ -1088,6 +1130,10 @@ class InlineParser {
   std::vector<std::size_t> quote_lines_;  // block positions of lines after a ">" marker
   bool quote_lines_known_ = false;
   std::uint32_t cursor_ = kNone;
+  // Where a paused parse goes on: its position, the start of the text not
+  // yet in a node, and the current line's start and text start.
+  std::size_t pos_ = 0, text_start_ = 0, line_start_ = 0, line_text_ = 0;
+  bool done_ = true;
 };
 
 InlineRun::InlineRun(Document& doc) : impl_(std::make_unique<InlineParser>(doc)) {}

@@ -163,6 +163,7 @@ struct Document {
   platform::TextMap<LinkDef> refs;
   platform::TextSet footnotes;
   Arena arena;
+  std::string label_keys[2];  // normalised labels of the last two definitions read
 };
 
 // Cells of the table row src[s, e): the trimmed [start, end) of each cell.
@@ -224,9 +225,9 @@ int html_block_start(std::string_view line, bool can_be_type7);
 // line from its "<" (a kind 1 block ends only at its own closing tag).
 bool html_block_end(std::string_view line, int type, std::string_view opener);
 
-// Link reference definition at the start of s: returns the bytes consumed
-// (ending at a line end) or 0.
-std::size_t parse_link_def(std::string_view s, Document& doc);
+// Reads and records the link reference definitions at the start of s, one
+// after another: returns the bytes they take (ending at a line end) or 0.
+std::size_t parse_link_defs(std::string_view s, Document& doc);
 
 // Link destination and title scanners shared by definitions and inline
 // links. They return false when nothing valid is there. In a table cell

@@ -104,7 +104,20 @@ bool scan_link_title(std::string_view s, std::size_t& pos, std::string_view& raw
   return false;
 }
 
-std::size_t parse_link_def(std::string_view s, Document& doc) {
+namespace {
+
+// A link reference definition read but not yet recorded.
+struct ReadDef {
+  std::size_t used = 0;  // bytes it takes, ending at a line end; 0 for none
+  bool named = false;    // false for a "[^label]:" form, which is only consumed
+  platform::TextMap<LinkDef>::HashedKey label;
+  std::string_view dest, title;
+  bool has_title = false;
+};
+
+// Reads the definition at the start of s; its normalised label goes to
+// `key`, which must stay as it is until the definition is recorded.
+ReadDef read_link_def(std::string_view s, Document& doc, std::string& key) {
   std::size_t n = s.size();
   // Blanks within a definition include form feeds and vertical tabs.
   auto skip_spnl = [](std::string_view s, std::size_t i, std::size_t n) {
@@ -117,7 +130,7 @@ std::size_t parse_link_def(std::string_view s, Document& doc) {
   };
   std::size_t i = 0;
   while (i < n && i < 3 && s[i] == ' ') ++i;
-  if (i >= n || s[i] != '[') return 0;
+  if (i >= n || s[i] != '[') return {};
   std::size_t j = i + 1;
   while (j < n) {
     char c = s[j];
@@ -125,21 +138,23 @@ std::size_t parse_link_def(std::string_view s, Document& doc) {
       j += 2;
       continue;
     }
-    if (c == '[') return 0;
+    if (c == '[') return {};
     if (c == ']') break;
     ++j;
   }
-  if (j >= n) return 0;
+  if (j >= n) return {};
   std::string_view label = s.substr(i + 1, j - i - 1);
-  std::string key;
-  if (!normalize_label(label, key)) return 0;
+  if (!normalize_label(label, key)) return {};
   ++j;
-  if (j >= n || s[j] != ':') return 0;
+  if (j >= n || s[j] != ':') return {};
+  ReadDef def;
+  // The label's bucket starts loading now (see parse_link_defs).
+  def.label = doc.refs.hashed(key);
   ++j;
   j = skip_spnl(s, j, n);
   std::string_view dest;
-  if (j >= n) return 0;
-  if (!scan_link_dest(s, j, dest)) return 0;
+  if (j >= n) return {};
+  if (!scan_link_dest(s, j, dest)) return {};
   std::size_t after_dest = j;
   std::size_t p = skip_spnl(s, j, n);
   bool ws = p > after_dest;
@@ -159,28 +174,58 @@ std::size_t parse_link_def(std::string_view s, Document& doc) {
   if (!has_title) {
     std::size_t q = after_dest;
     while (q < n && is_blank_byte(s[q])) ++q;
-    if (q < n && s[q] != '\n') return 0;
+    if (q < n && s[q] != '\n') return {};
     end = q < n ? q + 1 : q;
   }
+  def.used = end;
+  def.dest = dest;
+  def.title = title;
+  def.has_title = has_title;
   // A "[^label]:" definition (read as one where a footnote definition cannot
   // start, as on a line indented into a run of definitions) is consumed, but
   // "[^label]" in text never names it. "[^]:", and a caret before a blank
   // label or one over a line ending, make an ordinary definition.
-  if (doc.options.footnotes && label.size() > 1 && label[0] == '^' &&
-      label.find_first_of("\n\r") == std::string_view::npos &&
-      label.find_first_not_of(" \t\v\f", 1) != std::string_view::npos)
-    return end;
-  if (doc.refs.find(key) == doc.refs.end()) {
-    LinkDef def;
-    std::string_view d = unescape(dest, doc.arena);
-    def.dest = d.data() == dest.data() ? doc.arena.store(d) : d;
-    if (has_title) {
-      std::string_view t = unescape(title, doc.arena);
-      def.title = t.data() == title.data() ? doc.arena.store(t) : t;
+  def.named = !(doc.options.footnotes && label.size() > 1 && label[0] == '^' &&
+                label.find_first_of("\n\r") == std::string_view::npos &&
+                label.find_first_not_of(" \t\v\f", 1) != std::string_view::npos);
+  return def;
+}
+
+// Records a definition read by read_link_def; the first definition of a
+// label wins.
+void record_link_def(const ReadDef& read, Document& doc) {
+  if (!read.named) return;
+  if (auto [entry, added] = doc.refs.emplace(read.label); added) {
+    LinkDef& def = entry->second;
+    std::string_view d = unescape(read.dest, doc.arena);
+    def.dest = d.data() == read.dest.data() ? doc.arena.store(d) : d;
+    if (read.has_title) {
+      std::string_view t = unescape(read.title, doc.arena);
+      def.title = t.data() == read.title.data() ? doc.arena.store(t) : t;
     }
-    doc.refs.emplace(key, def);
   }
-  return end;
+}
+
+}  // namespace
+
+std::size_t parse_link_defs(std::string_view s, Document& doc) {
+  // Each definition is recorded once the next one has been read, so that
+  // the probe for its label, which in a table of many labels misses the
+  // caches, overlaps that reading. Recording stays in order.
+  ReadDef defs[2];
+  int cur = 0;
+  bool pending = false;
+  std::size_t pos = 0;
+  while (pos < s.size() && s[pos] == '[') {
+    defs[cur] = read_link_def(s.substr(pos), doc, doc.label_keys[cur]);
+    if (defs[cur].used == 0) break;
+    if (pending) record_link_def(defs[cur ^ 1], doc);
+    pending = true;
+    pos += defs[cur].used;
+    cur ^= 1;
+  }
+  if (pending) record_link_def(defs[cur ^ 1], doc);
+  return pos;
 }
 
 }  // namespace quenbrix::markdown::detail

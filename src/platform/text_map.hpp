@@ -5,9 +5,12 @@
 // of keys and must stay cache-friendly.
 //
 // Entries live in one vector in insertion order; a power-of-two table of
-// (hash, entry position) buckets, probed linearly, finds them. Each entry
-// keeps its full 64-bit hash, so a probe compares hashes before key bytes
-// and growing the table never hashes a key again. Key bytes are copied into
+// 8-byte buckets, probed linearly, finds them. A bucket holds the entry's
+// position and the high 32 bits of its hash, so most probes that miss stop
+// at the bucket, and eight buckets share a cache line: a table of a million
+// keys stays small enough for the caches. Each entry keeps its full 64-bit
+// hash, so a probe compares hashes before key bytes and growing the table
+// never hashes a key again. A map holds fewer than 2^32 - 1 entries. Key bytes are copied into
 // an append-only arena owned by the map: blocks that double in size and
 // never move, so a map of N keys makes O(log N) allocations for its keys and
 // every key view the map hands out stays valid for the map's lifetime.
@@ -74,6 +77,13 @@ class KeyArena {
 };
 
 inline constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
+// A free bucket; also one more than the largest entry position.
+inline constexpr std::uint32_t kFreeBucket = 0xFFFFFFFFu;
+
+// The bucket tag of a hash: its high half (the low bits pick the bucket).
+inline std::uint32_t bucket_tag(std::uint64_t hash) noexcept {
+  return static_cast<std::uint32_t>(hash >> 32);
+}
 
 // Bucket table of a map with this many entries: none up to this many
 // entries (a linear scan of the hashes is as fast), then a power of two kept
@@ -100,8 +110,8 @@ class TextMap {
     TextMapEntry<Value> entry;
   };
   struct Bucket {
-    std::uint64_t hash;
-    std::size_t slot;  // position in slots_, kNoEntry when free
+    std::uint32_t tag;   // bucket_tag of the entry's hash
+    std::uint32_t slot;  // position in slots_, kFreeBucket when free
   };
 
   template <bool Const>
@@ -192,15 +202,33 @@ class TextMap {
   // The value under `key`, default-made and added when the key is new.
   Value& operator[](std::string_view key) { return emplace(key).first->second; }
 
+  // A key with its hash under this map's seed, as hashed() makes it.
+  struct HashedKey {
+    std::uint64_t hash;
+    std::string_view key;
+  };
+  // Hashes `key` and starts loading its bucket into the cache, so that work
+  // done before the emplace() that takes it overlaps the memory access. The
+  // view must stay valid until then.
+  HashedKey hashed(std::string_view key) const {
+    const std::uint64_t hash = hash_(key);
+    if (!buckets_.empty())
+      __builtin_prefetch(&buckets_[static_cast<std::size_t>(hash) & (buckets_.size() - 1)]);
+    return {hash, key};
+  }
+
   // Adds `key` with a value made from `args` unless the key is present;
   // the bool tells whether it was added. Arguments are not used (and not
   // moved from) when the key is present.
   template <typename... Args>
   std::pair<iterator, bool> emplace(std::string_view key, Args&&... args) {
-    const std::uint64_t hash = hash_(key);
-    if (const std::size_t at = locate(hash, key); at != text_map_detail::kNoEntry)
+    return emplace(HashedKey{hash_(key), key}, std::forward<Args>(args)...);
+  }
+  template <typename... Args>
+  std::pair<iterator, bool> emplace(const HashedKey& hashed, Args&&... args) {
+    if (const std::size_t at = locate(hashed.hash, hashed.key); at != text_map_detail::kNoEntry)
       return {iterator(slots_.data() + at), false};
-    return {iterator(append(hash, key, std::forward<Args>(args)...)), true};
+    return {iterator(append(hashed.hash, hashed.key, std::forward<Args>(args)...)), true};
   }
 
   // Sets the value under `key`, adding the key when it is new.
@@ -238,10 +266,14 @@ class TextMap {
       return text_map_detail::kNoEntry;
     }
     const std::size_t mask = buckets_.size() - 1;
+    const std::uint32_t tag = text_map_detail::bucket_tag(hash);
     for (std::size_t b = static_cast<std::size_t>(hash) & mask;; b = (b + 1) & mask) {
       const Bucket& bucket = buckets_[b];
-      if (bucket.slot == text_map_detail::kNoEntry) return text_map_detail::kNoEntry;
-      if (bucket.hash == hash && slots_[bucket.slot].entry.first == key) return bucket.slot;
+      if (bucket.slot == text_map_detail::kFreeBucket) return text_map_detail::kNoEntry;
+      if (bucket.tag == tag) {
+        const Slot& slot = slots_[bucket.slot];
+        if (slot.hash == hash && slot.entry.first == key) return bucket.slot;
+      }
     }
   }
 
@@ -249,6 +281,7 @@ class TextMap {
   template <typename... Args>
   Slot* append(std::uint64_t hash, std::string_view key, Args&&... args) {
     const std::size_t count = slots_.size() + 1;
+    if (count >= text_map_detail::kFreeBucket) throw std::length_error("TextMap: too many keys");
     if (count > text_map_detail::kLinearLimit) {
       const std::size_t wanted = text_map_detail::bucket_count_for(count);
       if (wanted > buckets_.size()) rebuild(std::max(wanted, buckets_.size() * 2));
@@ -266,13 +299,13 @@ class TextMap {
   static void place(std::vector<Bucket>& buckets, std::uint64_t hash, std::size_t slot) {
     const std::size_t mask = buckets.size() - 1;
     std::size_t b = static_cast<std::size_t>(hash) & mask;
-    while (buckets[b].slot != text_map_detail::kNoEntry) b = (b + 1) & mask;
-    buckets[b] = Bucket{hash, slot};
+    while (buckets[b].slot != text_map_detail::kFreeBucket) b = (b + 1) & mask;
+    buckets[b] = Bucket{text_map_detail::bucket_tag(hash), static_cast<std::uint32_t>(slot)};
   }
 
   // A table of `count` buckets filled from the stored hashes.
   void rebuild(std::size_t count) {
-    std::vector<Bucket> table(count, Bucket{0, text_map_detail::kNoEntry});
+    std::vector<Bucket> table(count, Bucket{0, text_map_detail::kFreeBucket});
     for (std::size_t i = 0; i < slots_.size(); ++i) place(table, slots_[i].hash, i);
     buckets_.swap(table);
   }

@@ -167,6 +167,26 @@ TEST(LinkAttributes, DestinationAndTitleAreDecoded) {
   }
 }
 
+TEST(LinkAttributes, EveryLabelOfALongRunOfDefinitionsResolves) {
+  // Thousands of definitions in one run, every seventh label defined again
+  // right after: each label keeps its first destination.
+  const int n = 3000;
+  std::string text;
+  for (int i = 0; i < n; ++i) {
+    text += "[Label " + std::to_string(i) + "]: /" + std::to_string(i) + "\n";
+    if (i % 7 == 0) text += "[label " + std::to_string(i) + "]: /again\n";
+  }
+  text += "\n";
+  for (int i = 0; i < n; ++i) text += "[label " + std::to_string(i) + "] ";
+  int seen = 0;
+  for (const Event& ev : events(text)) {
+    if (ev.kind != EventKind::Start || ev.tag != Tag::Link) continue;
+    EXPECT_EQ(ev.dest, "/" + std::to_string(seen));
+    ++seen;
+  }
+  EXPECT_EQ(seen, n);
+}
+
 TEST(LinkAttributes, UnresolvedReferenceStaysText) {
   for (const char* md : {"[a][nope]", "[nope]", "[nope][]"}) {
     for (const Event& ev : events(md))

@@ -42,7 +42,8 @@ TEST(TextMap, FindsEveryKeyAcrossGrowth) {
   TextMap<std::size_t> map;
   std::size_t key_bytes = 0;
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    auto [it, added] = map.emplace(keys[i], i);
+    // Every other key is hashed ahead of its insertion.
+    auto [it, added] = i % 2 ? map.emplace(map.hashed(keys[i]), i) : map.emplace(keys[i], i);
     ASSERT_TRUE(added) << i;
     EXPECT_EQ(it->first, keys[i]);
     key_bytes += keys[i].size();
@@ -60,6 +61,9 @@ TEST(TextMap, FindsEveryKeyAcrossGrowth) {
     auto [it, added] = map.emplace(keys[i], 0u);
     EXPECT_FALSE(added);
     EXPECT_EQ(it->second, i);
+    auto [hashed_it, hashed_added] = map.emplace(map.hashed(keys[i]), 0u);
+    EXPECT_FALSE(hashed_added);
+    EXPECT_EQ(hashed_it, it);
   }
   EXPECT_EQ(map.size(), keys.size());
   for (std::string_view absent :
