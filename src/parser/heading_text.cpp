@@ -17,9 +17,16 @@ void OpenHeading::reopen(const LineIndex& index, std::uint64_t start_offset, std
   level = lvl;
   first_line = line_of(index, start_offset);
   recorded_starts.assign(1, start_offset);
+  first_line_start = index.line_starts[first_line];
+  first_line_end =
+      first_line + 1 < index.line_count() ? index.line_starts[first_line + 1] : kNoRecordedStart;
 }
 
 void OpenHeading::record(const LineIndex& index, std::uint64_t offset) {
+  if (first_line_start <= offset && offset < first_line_end) {
+    recorded_starts[0] = std::min(recorded_starts[0], offset);
+    return;
+  }
   const std::uint64_t line = line_of(index, offset);
   if (line < first_line) return;
   const std::uint64_t slot = line - first_line;

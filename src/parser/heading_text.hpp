@@ -22,6 +22,10 @@ struct OpenHeading {
   std::uint8_t level = 1;
   std::uint64_t first_line = 0;
   std::vector<std::uint64_t> recorded_starts;
+  // The first line's bytes [start, end): most events of a heading lie there,
+  // and record() finds them without searching the line index.
+  std::uint64_t first_line_start = 0;
+  std::uint64_t first_line_end = 0;
 
   OpenHeading() = default;
   OpenHeading(const LineIndex& index, std::uint64_t start_offset, std::uint8_t lvl);

@@ -59,18 +59,30 @@ std::vector<ByteRange> pair_display_math(std::string_view masked,
 
 MaskedSource mask_math(std::string_view source, std::optional<ByteRange> front_matter,
                        std::vector<ByteRange> walk_ranges) {
-  // Masking takes the ranges in any order; they are merged once, at the end,
-  // together with the math spans.
   std::vector<ByteRange> all = std::move(walk_ranges);
   if (front_matter) all.push_back(*front_matter);
 
   MaskedSource out;
-  out.masked.assign(source);
-  mask_ranges_in_place(out.masked, all);
-  const std::vector<std::size_t> markers = double_dollar_markers(out.masked);
-  out.display_math = pair_display_math(out.masked, markers);
+  out.source = source;
+  // Masking only ever turns bytes into spaces: without a "$" in the source
+  // there is no math, and without ranges besides the text stays as it is.
+  const bool has_dollar = find_byte(source, '$', 0) != kNotFound;
+  if (all.empty() && !has_dollar) return out;
 
-  std::string& masked = out.masked;
+  // The code and front matter ranges are merged first, so that each byte is
+  // blanked at most once; merging them again with the math spans at the end
+  // gives the same ranges as merging everything at once.
+  ExcludedRanges code = merge_ranges(std::move(all));
+  std::string& masked = out.blanked.emplace(source);
+  mask_ranges_in_place(masked, code.ranges);
+  if (!has_dollar) {
+    out.excluded = std::move(code);
+    return out;
+  }
+
+  const std::vector<std::size_t> markers = double_dollar_markers(masked);
+  out.display_math = pair_display_math(masked, markers);
+
   std::vector<ByteRange> spans;
   // "$$" spans: consecutive markers paired from left to right, no blank-line
   // rule.
@@ -100,8 +112,12 @@ MaskedSource mask_math(std::string_view source, std::optional<ByteRange> front_m
     }
   }
 
-  all.insert(all.end(), spans.begin(), spans.end());
-  out.excluded = merge_ranges(std::move(all));
+  if (spans.empty()) {
+    out.excluded = std::move(code);
+  } else {
+    spans.insert(spans.end(), code.ranges.begin(), code.ranges.end());
+    out.excluded = merge_ranges(std::move(spans));
+  }
   return out;
 }
 

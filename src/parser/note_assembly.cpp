@@ -61,7 +61,7 @@ NoteFacts assemble_note(std::string_view source, const LineIndex& index,
     out.headings.push_back(Heading{h.level, std::move(h.text), std::move(slug), h.line, ends[i]});
   }
 
-  out.tags = tag_labels(masked.masked);
+  out.tags = tag_labels(masked.masked());
 
   std::vector<KeyedLink> links = scan_wiki_links(source, masked.excluded, index);
   PositionCursor positions(index, source);
@@ -72,7 +72,7 @@ NoteFacts assemble_note(std::string_view source, const LineIndex& index,
   }
   out.links = sort_links_by_offset(std::move(links));
 
-  scan_block_ids_and_footnotes(masked.masked, source, index, out.block_ids, out.footnotes);
+  scan_block_ids_and_footnotes(masked.masked(), source, index, out.block_ids, out.footnotes);
 
   if (front) out.front_matter = std::move(front->body);
   return out;

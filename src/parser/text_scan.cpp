@@ -24,6 +24,22 @@ std::size_t find_in(std::string_view text, std::string_view needle, std::size_t 
   // beats a general substring search on the two-byte markers the scans use.
   const std::size_t last = to - needle.size();  // last possible start
   std::size_t p = from;
+#if defined(__SSE2__)
+  // Two bytes are matched sixteen starts at a time: where the first byte is
+  // frequent ("[" in a note full of links), one memchr call per occurrence
+  // costs more than the search itself.
+  if (needle.size() == 2) {
+    const __m128i first = _mm_set1_epi8(needle[0]);
+    const __m128i second = _mm_set1_epi8(needle[1]);
+    for (; p + 16 <= last; p += 16) {  // the second bytes read end at p + 17 <= to
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p + 1));
+      const int hits =
+          _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second)));
+      if (hits != 0) return p + static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(hits)));
+    }
+  }
+#endif
   while (p <= last) {
     p = find_byte(text, needle[0], p, last + 1);
     if (p == kNotFound) return kNotFound;
@@ -112,14 +128,40 @@ void blank_keeping_line_feeds(char* p, std::size_t n) {
   for (; i < n; ++i) p[i] = p[i] == '\n' ? '\n' : ' ';
 }
 
+void blank_short_keeping_line_feeds(char* p, std::size_t n) {
+  // The sixteen bytes are read, the first n blanked, and all sixteen written
+  // back: no loop whose length varies from one short range to the next.
+  static constexpr Bytes16 kLane = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  const Bytes16 x = load16(p);
+  const Bytes16 blank = ' ' ^ (reinterpret_cast<Bytes16>(x == '\n') & ('\n' ^ ' '));
+  const auto inside = reinterpret_cast<Bytes16>(kLane < static_cast<unsigned char>(n));
+  const Bytes16 out = (blank & inside) | (x & ~inside);
+  std::memcpy(p, &out, sizeof out);
+}
+
 std::size_t list_line_feed_ends(std::string_view text, std::uint64_t* out) {
   const char* p = text.data();
   const std::size_t n = text.size();
   std::size_t count = 0;
   std::size_t i = 0;
 #if defined(__SSE2__)
-  // Sixteen bytes are tested at once; most blocks hold no "\n".
+  // Sixty-four bytes are tested at once and their line feeds listed from one
+  // bit mask: the loop over a mask ends at a count of line feeds that cannot
+  // be predicted, and a block of four times the size makes that once where
+  // sixteen-byte blocks made it four times.
   const __m128i line_feed = _mm_set1_epi8('\n');
+  const auto feeds16 = [&](std::size_t at) -> std::uint64_t {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, line_feed)));
+  };
+  for (; i + 64 <= n; i += 64) {
+    std::uint64_t mask =
+        feeds16(i) | feeds16(i + 16) << 16 | feeds16(i + 32) << 32 | feeds16(i + 48) << 48;
+    while (mask != 0) {
+      out[count++] = i + static_cast<unsigned>(__builtin_ctzll(mask)) + 1;
+      mask &= mask - 1;
+    }
+  }
   for (; i + 16 <= n; i += 16) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, line_feed)));
