@@ -152,13 +152,13 @@ INSTANTIATE_TEST_SUITE_P(Table, LineContent,
 // Two-byte markers are searched sixteen starts at a time before a byte loop
 // takes the rest: every window of texts a few blocks long, with the marker,
 // its first byte alone and the marker cut by the window's end, must give
-// what a plain substring search gives.
-TEST(FindIn, TwoByteNeedleAgreesWithPlainSearchInEveryWindow) {
+// what a plain search gives; so must the search for one byte.
+TEST(FindIn, AgreesWithPlainSearchInEveryWindow) {
   std::uint32_t seed = 777;
   auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
   for (int round = 0; round < 40; ++round) {
     std::string t;
-    const std::size_t size = next() % 70;
+    const std::size_t size = next() % 70;  // up to four blocks and a tail
     while (t.size() < size) {
       const std::uint32_t r = next() % 6;
       t += r == 0 ? "[[" : r == 1 ? "[" : r == 2 ? "]" : "a";
@@ -168,6 +168,10 @@ TEST(FindIn, TwoByteNeedleAgreesWithPlainSearchInEveryWindow) {
         const std::size_t hit = std::string_view(t).substr(0, to).find("[[", from);
         const std::size_t expected = hit == std::string_view::npos ? qp::kNotFound : hit;
         ASSERT_EQ(qp::find_in(t, "[[", from, to), expected) << t << " " << from << " " << to;
+        const std::size_t byte = std::string_view(t).substr(0, to).find(']', from);
+        ASSERT_EQ(qp::find_byte(t, ']', from, to),
+                  byte == std::string_view::npos ? qp::kNotFound : byte)
+            << t << " " << from << " " << to;
       }
     }
   }
