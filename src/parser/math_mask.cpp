@@ -1,5 +1,8 @@
 #include "parser/math_mask.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 #include "parser/text_scan.hpp"
 
 namespace quenbrix::parser {
@@ -90,6 +93,7 @@ MaskedSource mask_math(std::string_view source, std::optional<ByteRange> front_m
     spans.push_back(ByteRange{markers[i], markers[i + 1] + 2});
   }
   mask_ranges_in_place(masked, spans);
+  const std::size_t pair_spans = spans.size();
   // "$" spans: two dollars on one line, not adjacent. The end of the line
   // is searched once per line, not once per dollar.
   std::size_t e = 0;
@@ -114,10 +118,21 @@ MaskedSource mask_math(std::string_view source, std::optional<ByteRange> front_m
 
   if (spans.empty()) {
     out.excluded = std::move(code);
-  } else {
-    spans.insert(spans.end(), code.ranges.begin(), code.ranges.end());
-    out.excluded = merge_ranges(std::move(spans));
+    return out;
   }
+  // Three lists each in order, the code ranges, the "$$" spans and the "$"
+  // spans, are merged in linear time rather than sorted: a note of formulas
+  // holds thousands of spans.
+  const auto before = [](const ByteRange& a, const ByteRange& b) {
+    return a.start != b.start ? a.start < b.start : a.end < b.end;
+  };
+  std::inplace_merge(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(pair_spans),
+                     spans.end(), before);
+  std::vector<ByteRange> all_spans;
+  all_spans.reserve(spans.size() + code.ranges.size());
+  std::merge(code.ranges.begin(), code.ranges.end(), spans.begin(), spans.end(),
+             std::back_inserter(all_spans), before);
+  out.excluded = merge_ranges(std::move(all_spans));
   return out;
 }
 

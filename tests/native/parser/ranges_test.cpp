@@ -136,6 +136,12 @@ INSTANTIATE_TEST_SUITE_P(
                                {},
                                {{0, 4}, {5, 8}, {9, 12}},
                                "            "},
+                      // "$" spans on both sides of a "$$" pair and a code span.
+                      MathCase{"$a$ $$b$$ `c` $d$",
+                               {{10, 13}},
+                               {{4, 9}},
+                               {{0, 3}, {4, 9}, {10, 13}, {14, 17}},
+                               std::string(17, ' ')},
                       // A math span touching a code range merges with it.
                       MathCase{"`a`$b$", {{0, 3}}, {}, {{0, 6}}, "      "}));
 
