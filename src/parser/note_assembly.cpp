@@ -11,6 +11,8 @@ namespace quenbrix::parser {
 std::vector<std::uint64_t> section_end_lines(const std::vector<HeadingCandidate>& headings,
                                              std::uint64_t line_count) {
   std::vector<std::uint64_t> ends(headings.size(), line_count);
+  // A lone heading's section runs to the end: no stack to make.
+  if (headings.size() < 2) return ends;
   std::vector<std::size_t> stack;
   for (std::size_t i = 0; i < headings.size(); ++i) {
     while (!stack.empty() && headings[stack.back()].level >= headings[i].level) {
