@@ -47,7 +47,6 @@ NoteFacts assemble_note(std::string_view source, const LineIndex& index,
                         MarkdownScan facts) {
   NoteFacts out;
 
-  const std::vector<std::uint64_t> ends = section_end_lines(facts.headings, index.line_count());
   // A lone heading's slug is free: the taken slugs are kept only when the
   // note has several headings.
   std::optional<TakenSlugs> taken;
@@ -60,7 +59,13 @@ NoteFacts assemble_note(std::string_view source, const LineIndex& index,
     HeadingCandidate& h = facts.headings[i];
     if (!out.title && h.level == 1) out.title = h.text;
     std::string slug = taken ? unique_heading_slug(h.text, *taken) : slug::slugify_text(h.text);
-    out.headings.push_back(Heading{h.level, std::move(h.text), std::move(slug), h.line, ends[i]});
+    out.headings.push_back(
+        Heading{h.level, std::move(h.text), std::move(slug), h.line, index.line_count()});
+  }
+  // A lone heading's section runs to the end of the note.
+  if (facts.headings.size() > 1) {
+    const std::vector<std::uint64_t> ends = section_end_lines(facts.headings, index.line_count());
+    for (std::size_t i = 0; i < ends.size(); ++i) out.headings[i].end_line = ends[i];
   }
 
   out.tags = tag_labels(masked.masked());
