@@ -24,22 +24,6 @@ std::size_t find_in(std::string_view text, std::string_view needle, std::size_t 
   // beats a general substring search on the two-byte markers the scans use.
   const std::size_t last = to - needle.size();  // last possible start
   std::size_t p = from;
-#if defined(__SSE2__)
-  // Two bytes are matched sixteen starts at a time: where the first byte is
-  // frequent ("[" in a note full of links), one memchr call per occurrence
-  // costs more than the search itself.
-  if (needle.size() == 2) {
-    const __m128i first = _mm_set1_epi8(needle[0]);
-    const __m128i second = _mm_set1_epi8(needle[1]);
-    for (; p + 16 <= last; p += 16) {  // the second bytes read end at p + 17 <= to
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p + 1));
-      const int hits =
-          _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second)));
-      if (hits != 0) return p + static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(hits)));
-    }
-  }
-#endif
   while (p <= last) {
     p = find_byte(text, needle[0], p, last + 1);
     if (p == kNotFound) return kNotFound;

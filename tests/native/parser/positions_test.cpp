@@ -149,10 +149,9 @@ INSTANTIATE_TEST_SUITE_P(Table, LineContent,
                                            ContentCase{"x\r\r\n", 0, "x\r"},
                                            ContentCase{"a\nb", 1, "b"}, ContentCase{"a\n", 1, ""}));
 
-// Two-byte markers are searched sixteen starts at a time before a byte loop
-// takes the rest: every window of texts a few blocks long, with the marker,
-// its first byte alone and the marker cut by the window's end, must give
-// what a plain search gives; so must the search for one byte.
+// Searches within a window: every window of texts a few blocks long, with
+// the marker, its first byte alone and the marker cut by the window's end,
+// must give what a plain search gives, for two bytes and for one.
 TEST(FindIn, AgreesWithPlainSearchInEveryWindow) {
   std::uint32_t seed = 777;
   auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
