@@ -42,7 +42,14 @@ void mask_range_in_place(std::string& text, ByteRange r) {
                    !(r.start < n && unicode::is_utf8_continuation(text[r.start])) &&
                    !(r.end < n && unicode::is_utf8_continuation(text[r.end])),
                "replacing source bytes with ASCII spaces preserves UTF-8");
-  blank_keeping_line_feeds(text.data() + r.start, r.end - r.start);
+  // Most ranges are short code spans, blanked without a loop where sixteen
+  // bytes of the text follow their start.
+  const std::size_t len = r.end - r.start;
+  if (len < 16 && n - r.start >= 16) {
+    blank_short_keeping_line_feeds(text.data() + r.start, len);
+  } else {
+    blank_keeping_line_feeds(text.data() + r.start, len);
+  }
 }
 
 void mask_ranges_in_place(std::string& text, const std::vector<ByteRange>& ranges) {

@@ -16,15 +16,28 @@ void OpenHeading::reopen(const LineIndex& index, std::uint64_t start_offset, std
   start = start_offset;
   level = lvl;
   first_line = line_of(index, start_offset);
-  recorded_starts.assign(1, start_offset);
+  first_line_recorded = start_offset;
+  later_starts.clear();
+  first_line_start = index.line_starts[first_line];
+  first_line_end =
+      first_line + 1 < index.line_count() ? index.line_starts[first_line + 1] : kNoRecordedStart;
 }
 
 void OpenHeading::record(const LineIndex& index, std::uint64_t offset) {
+  if (first_line_start <= offset && offset < first_line_end) {
+    first_line_recorded = std::min(first_line_recorded, offset);
+    return;
+  }
   const std::uint64_t line = line_of(index, offset);
-  if (line < first_line) return;
-  const std::uint64_t slot = line - first_line;
-  if (slot >= recorded_starts.size()) recorded_starts.resize(slot + 1, kNoRecordedStart);
-  recorded_starts[slot] = std::min(recorded_starts[slot], offset);
+  if (line <= first_line) return;  // the first line was handled above
+  const std::uint64_t later = line - first_line - 1;
+  if (later >= later_starts.size()) later_starts.resize(later + 1, kNoRecordedStart);
+  later_starts[later] = std::min(later_starts[later], offset);
+}
+
+std::uint64_t OpenHeading::recorded_start(std::uint64_t slot) const {
+  if (slot == 0) return first_line_recorded;
+  return slot - 1 < later_starts.size() ? later_starts[slot - 1] : kNoRecordedStart;
 }
 
 namespace {
@@ -59,9 +72,8 @@ std::string setext_text(std::string_view source, const LineIndex& index, const O
     const std::string_view content = line_content(index, source, j);
     const std::uint64_t slot = j - first;
     std::size_t s;  // relative to the line start
-    if (slot < heading.recorded_starts.size() &&
-        heading.recorded_starts[slot] != kNoRecordedStart) {
-      s = heading.recorded_starts[slot] - line_start;
+    if (const std::uint64_t recorded = heading.recorded_start(slot); recorded != kNoRecordedStart) {
+      s = recorded - line_start;
     } else {
       const std::size_t limit = std::min(col, content.size());
       s = limit;

@@ -21,14 +21,25 @@ struct OpenHeading {
   std::uint64_t start = 0;
   std::uint8_t level = 1;
   std::uint64_t first_line = 0;
-  std::vector<std::uint64_t> recorded_starts;
+  // The first line's recorded start is kept here: most headings have one
+  // line, and then nothing is allocated. Lines after it go to later_starts,
+  // the one after the first line at index 0.
+  std::uint64_t first_line_recorded = kNoRecordedStart;
+  std::vector<std::uint64_t> later_starts;
+  // The first line's bytes [start, end): most events of a heading lie there,
+  // and record() finds them without searching the line index.
+  std::uint64_t first_line_start = 0;
+  std::uint64_t first_line_end = 0;
 
   OpenHeading() = default;
   OpenHeading(const LineIndex& index, std::uint64_t start_offset, std::uint8_t lvl);
-  // Starts over as a new heading, keeping the room of recorded_starts.
+  // Starts over as a new heading, keeping the room of later_starts.
   void reopen(const LineIndex& index, std::uint64_t start_offset, std::uint8_t lvl);
   // Lowers the recorded start of the line holding `offset` to `offset`.
   void record(const LineIndex& index, std::uint64_t offset);
+  // The recorded start of the heading's line first_line + slot, or
+  // kNoRecordedStart.
+  std::uint64_t recorded_start(std::uint64_t slot) const;
 };
 
 // The heading's text; `end` is the end offset of the heading element.

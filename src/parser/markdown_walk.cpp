@@ -10,6 +10,16 @@ namespace md = quenbrix::markdown;
 
 namespace {
 
+constexpr std::uint32_t tag_bit(md::Tag tag) {
+  return std::uint32_t{1} << static_cast<unsigned>(tag);
+}
+
+// The starts and ends the walk acts on; every other start or end, and every
+// event but a code span, matters only inside a heading or a kept link.
+constexpr std::uint32_t kTagsOfNote = tag_bit(md::Tag::Heading) | tag_bit(md::Tag::CodeBlock) |
+                                      tag_bit(md::Tag::MetadataBlock) | tag_bit(md::Tag::Link);
+static_assert(static_cast<unsigned>(md::Tag::MetadataBlock) < 32);
+
 struct OpenBlock {
   std::uint64_t start = 0;
   bool open = false;
@@ -47,6 +57,13 @@ MarkdownScan walk(Source& parser, std::string_view source, const LineIndex& inde
   OpenBlock metadata_block;
 
   while (parser.next(ev)) {
+    // Most events are text and the starts and ends of paragraphs, items and
+    // emphasis: one test, computed without branches and nearly always false,
+    // passes them by, where the switch below would mispredict on them.
+    const bool start_or_end = ev.kind == md::EventKind::Start || ev.kind == md::EventKind::End;
+    const bool of_note = (start_or_end & ((kTagsOfNote >> static_cast<unsigned>(ev.tag)) & 1)) |
+                         (ev.kind == md::EventKind::Code);
+    if (!(of_note | in_heading | keep_link)) continue;
     const bool is_start = ev.kind == md::EventKind::Start;
 
     if (in_heading && ev.start < ev.end &&

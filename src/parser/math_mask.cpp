@@ -1,5 +1,8 @@
 #include "parser/math_mask.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 #include "parser/text_scan.hpp"
 
 namespace quenbrix::parser {
@@ -59,18 +62,30 @@ std::vector<ByteRange> pair_display_math(std::string_view masked,
 
 MaskedSource mask_math(std::string_view source, std::optional<ByteRange> front_matter,
                        std::vector<ByteRange> walk_ranges) {
-  // Masking takes the ranges in any order; they are merged once, at the end,
-  // together with the math spans.
   std::vector<ByteRange> all = std::move(walk_ranges);
   if (front_matter) all.push_back(*front_matter);
 
   MaskedSource out;
-  out.masked.assign(source);
-  mask_ranges_in_place(out.masked, all);
-  const std::vector<std::size_t> markers = double_dollar_markers(out.masked);
-  out.display_math = pair_display_math(out.masked, markers);
+  out.source = source;
+  // Masking only ever turns bytes into spaces: without a "$" in the source
+  // there is no math, and without ranges besides the text stays as it is.
+  const bool has_dollar = find_byte(source, '$', 0) != kNotFound;
+  if (all.empty() && !has_dollar) return out;
 
-  std::string& masked = out.masked;
+  // The code and front matter ranges are merged first, so that each byte is
+  // blanked at most once; merging them again with the math spans at the end
+  // gives the same ranges as merging everything at once.
+  ExcludedRanges code = merge_ranges(std::move(all));
+  std::string& masked = out.blanked.emplace(source);
+  mask_ranges_in_place(masked, code.ranges);
+  if (!has_dollar) {
+    out.excluded = std::move(code);
+    return out;
+  }
+
+  const std::vector<std::size_t> markers = double_dollar_markers(masked);
+  out.display_math = pair_display_math(masked, markers);
+
   std::vector<ByteRange> spans;
   // "$$" spans: consecutive markers paired from left to right, no blank-line
   // rule.
@@ -78,6 +93,7 @@ MaskedSource mask_math(std::string_view source, std::optional<ByteRange> front_m
     spans.push_back(ByteRange{markers[i], markers[i + 1] + 2});
   }
   mask_ranges_in_place(masked, spans);
+  const std::size_t pair_spans = spans.size();
   // "$" spans: two dollars on one line, not adjacent. The end of the line
   // is searched once per line, not once per dollar.
   std::size_t e = 0;
@@ -100,8 +116,23 @@ MaskedSource mask_math(std::string_view source, std::optional<ByteRange> front_m
     }
   }
 
-  all.insert(all.end(), spans.begin(), spans.end());
-  out.excluded = merge_ranges(std::move(all));
+  if (spans.empty()) {
+    out.excluded = std::move(code);
+    return out;
+  }
+  // Three lists each in order, the code ranges, the "$$" spans and the "$"
+  // spans, are merged in linear time rather than sorted: a note of formulas
+  // holds thousands of spans.
+  const auto before = [](const ByteRange& a, const ByteRange& b) {
+    return a.start != b.start ? a.start < b.start : a.end < b.end;
+  };
+  std::inplace_merge(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(pair_spans),
+                     spans.end(), before);
+  std::vector<ByteRange> all_spans;
+  all_spans.reserve(spans.size() + code.ranges.size());
+  std::merge(code.ranges.begin(), code.ranges.end(), spans.begin(), spans.end(),
+             std::back_inserter(all_spans), before);
+  out.excluded = merge_ranges(std::move(all_spans));
   return out;
 }
 

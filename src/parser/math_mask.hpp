@@ -14,10 +14,15 @@ namespace quenbrix::parser {
 struct MaskedSource {
   // Code, metadata, front matter and math spans, sorted and merged.
   ExcludedRanges excluded;
-  // The source with every excluded byte other than "\n" a space.
-  std::string masked;
   // Display-math pairs, each from an opening "$$" to after its closing "$$".
   std::vector<ByteRange> display_math;
+
+  // The source with every excluded byte other than "\n" a space: the source
+  // itself when nothing is excluded (no copy is made then), else a copy.
+  std::string_view masked() const { return blanked ? std::string_view(*blanked) : source; }
+
+  std::string_view source;             // the text mask_math read; must outlive this
+  std::optional<std::string> blanked;  // the masked copy, when anything is excluded
 };
 
 // `walk_ranges` are the code and metadata ranges of the Markdown walk.

@@ -11,6 +11,8 @@ namespace quenbrix::parser {
 std::vector<std::uint64_t> section_end_lines(const std::vector<HeadingCandidate>& headings,
                                              std::uint64_t line_count) {
   std::vector<std::uint64_t> ends(headings.size(), line_count);
+  // A lone heading's section runs to the end: no stack to make.
+  if (headings.size() < 2) return ends;
   std::vector<std::size_t> stack;
   for (std::size_t i = 0; i < headings.size(); ++i) {
     while (!stack.empty() && headings[stack.back()].level >= headings[i].level) {
@@ -45,7 +47,6 @@ NoteFacts assemble_note(std::string_view source, const LineIndex& index,
                         MarkdownScan facts) {
   NoteFacts out;
 
-  const std::vector<std::uint64_t> ends = section_end_lines(facts.headings, index.line_count());
   // A lone heading's slug is free: the taken slugs are kept only when the
   // note has several headings.
   std::optional<TakenSlugs> taken;
@@ -58,10 +59,16 @@ NoteFacts assemble_note(std::string_view source, const LineIndex& index,
     HeadingCandidate& h = facts.headings[i];
     if (!out.title && h.level == 1) out.title = h.text;
     std::string slug = taken ? unique_heading_slug(h.text, *taken) : slug::slugify_text(h.text);
-    out.headings.push_back(Heading{h.level, std::move(h.text), std::move(slug), h.line, ends[i]});
+    out.headings.push_back(
+        Heading{h.level, std::move(h.text), std::move(slug), h.line, index.line_count()});
+  }
+  // A lone heading's section runs to the end of the note.
+  if (facts.headings.size() > 1) {
+    const std::vector<std::uint64_t> ends = section_end_lines(facts.headings, index.line_count());
+    for (std::size_t i = 0; i < ends.size(); ++i) out.headings[i].end_line = ends[i];
   }
 
-  out.tags = tag_labels(masked.masked);
+  out.tags = tag_labels(masked.masked());
 
   std::vector<KeyedLink> links = scan_wiki_links(source, masked.excluded, index);
   PositionCursor positions(index, source);
@@ -72,7 +79,7 @@ NoteFacts assemble_note(std::string_view source, const LineIndex& index,
   }
   out.links = sort_links_by_offset(std::move(links));
 
-  scan_block_ids_and_footnotes(masked.masked, source, index, out.block_ids, out.footnotes);
+  scan_block_ids_and_footnotes(masked.masked(), source, index, out.block_ids, out.footnotes);
 
   if (front) out.front_matter = std::move(front->body);
   return out;

@@ -58,7 +58,7 @@ std::vector<TagPosition> tag_positions(std::string_view source) {
   const std::optional<FrontMatter> front = find_front_matter(source, index);
   MarkdownScan scan = markdown_walk(source, source, index, true, false);
   const MaskedSource masked = mask_math(source, range_of(front), std::move(scan.ranges));
-  return tag_label_positions(masked.masked, source, index);
+  return tag_label_positions(masked.masked(), source, index);
 }
 
 }  // namespace quenbrix::parser

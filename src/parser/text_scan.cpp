@@ -112,14 +112,40 @@ void blank_keeping_line_feeds(char* p, std::size_t n) {
   for (; i < n; ++i) p[i] = p[i] == '\n' ? '\n' : ' ';
 }
 
+void blank_short_keeping_line_feeds(char* p, std::size_t n) {
+  // The sixteen bytes are read, the first n blanked, and all sixteen written
+  // back: no loop whose length varies from one short range to the next.
+  static constexpr Bytes16 kLane = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  const Bytes16 x = load16(p);
+  const Bytes16 blank = ' ' ^ (reinterpret_cast<Bytes16>(x == '\n') & ('\n' ^ ' '));
+  const auto inside = reinterpret_cast<Bytes16>(kLane < static_cast<unsigned char>(n));
+  const Bytes16 out = (blank & inside) | (x & ~inside);
+  std::memcpy(p, &out, sizeof out);
+}
+
 std::size_t list_line_feed_ends(std::string_view text, std::uint64_t* out) {
   const char* p = text.data();
   const std::size_t n = text.size();
   std::size_t count = 0;
   std::size_t i = 0;
 #if defined(__SSE2__)
-  // Sixteen bytes are tested at once; most blocks hold no "\n".
+  // Sixty-four bytes are tested at once and their line feeds listed from one
+  // bit mask: the loop over a mask ends at a count of line feeds that cannot
+  // be predicted, and a block of four times the size makes that once where
+  // sixteen-byte blocks made it four times.
   const __m128i line_feed = _mm_set1_epi8('\n');
+  const auto feeds16 = [&](std::size_t at) -> std::uint64_t {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, line_feed)));
+  };
+  for (; i + 64 <= n; i += 64) {
+    std::uint64_t mask =
+        feeds16(i) | feeds16(i + 16) << 16 | feeds16(i + 32) << 32 | feeds16(i + 48) << 48;
+    while (mask != 0) {
+      out[count++] = i + static_cast<unsigned>(__builtin_ctzll(mask)) + 1;
+      mask &= mask - 1;
+    }
+  }
   for (; i + 16 <= n; i += 16) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, line_feed)));

@@ -37,6 +37,9 @@ LineFeeds count_line_feeds(std::string_view text);
 
 // Overwrites the n bytes at `p` with spaces, except every "\n".
 void blank_keeping_line_feeds(char* p, std::size_t n);
+// The same for n < 16 where the sixteen bytes at `p` may be read and
+// written: the bytes past the first n are written back as they were.
+void blank_short_keeping_line_feeds(char* p, std::size_t n);
 
 // Writes the offset just after every "\n" of `text`, in order, to `out`,
 // which must have room for all of them; returns the number written.

@@ -68,6 +68,14 @@ TEST(LineIndex, AgreesWithAByteByByteCountAtEverySize) {
   std::string dense;
   for (int i = 0; i < 3000; ++i) dense += "\xC3\xA9\n";
   texts.push_back(dense);
+  // Sixteen-byte blocks holding each number of line feeds from 0 to 16, at
+  // the front of the block and at its back.
+  std::string graded;
+  for (int k = 0; k <= 16; ++k) {
+    for (int j = 0; j < 16; ++j) graded += j < k ? '\n' : 'b';
+    for (int j = 0; j < 16; ++j) graded += j >= 16 - k ? '\n' : 'c';
+  }
+  texts.push_back(graded);
 
   for (const std::string& t : texts) {
     std::vector<std::uint64_t> starts{0};
@@ -140,5 +148,48 @@ INSTANTIATE_TEST_SUITE_P(Table, LineContent,
                                            ContentCase{"\r\n", 0, ""},
                                            ContentCase{"x\r\r\n", 0, "x\r"},
                                            ContentCase{"a\nb", 1, "b"}, ContentCase{"a\n", 1, ""}));
+
+// Searches within a window: every window of texts a few blocks long, with
+// the marker, its first byte alone and the marker cut by the window's end,
+// must give what a plain search gives, for two bytes and for one.
+TEST(FindIn, AgreesWithPlainSearchInEveryWindow) {
+  std::uint32_t seed = 777;
+  auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int round = 0; round < 40; ++round) {
+    std::string t;
+    const std::size_t size = next() % 70;  // up to four blocks and a tail
+    while (t.size() < size) {
+      const std::uint32_t r = next() % 6;
+      t += r == 0 ? "[[" : r == 1 ? "[" : r == 2 ? "]" : "a";
+    }
+    for (std::size_t from = 0; from <= t.size(); ++from) {
+      for (std::size_t to = from; to <= t.size(); ++to) {
+        const std::size_t hit = std::string_view(t).substr(0, to).find("[[", from);
+        const std::size_t expected = hit == std::string_view::npos ? qp::kNotFound : hit;
+        ASSERT_EQ(qp::find_in(t, "[[", from, to), expected) << t << " " << from << " " << to;
+        const std::size_t byte = std::string_view(t).substr(0, to).find(']', from);
+        ASSERT_EQ(qp::find_byte(t, ']', from, to),
+                  byte == std::string_view::npos ? qp::kNotFound : byte)
+            << t << " " << from << " " << to;
+      }
+    }
+  }
+}
+
+// Short ranges are blanked by rewriting sixteen bytes: exactly the first n
+// change, line feeds stay, and the bytes after them are written back as
+// they were.
+TEST(BlankShort, BlanksExactlyTheFirstNBytesKeepingLineFeeds) {
+  const std::string text =
+      "a\nb`c\n\nd\xC3\xA9"
+      "efgh\nijklmn";
+  for (std::size_t n = 0; n < 16; ++n) {
+    std::string expected = text;
+    for (std::size_t i = 0; i < n; ++i) expected[i] = text[i] == '\n' ? '\n' : ' ';
+    std::string got = text;
+    qp::blank_short_keeping_line_feeds(got.data(), n);
+    EXPECT_EQ(got, expected) << n;
+  }
+}
 
 }  // namespace

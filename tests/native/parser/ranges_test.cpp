@@ -104,8 +104,8 @@ TEST_P(MaskMath, PairsDollarsAndMasks) {
   const qp::MaskedSource m = qp::mask_math(c.source, std::nullopt, c.walk);
   EXPECT_EQ(m.display_math, c.display) << c.source;
   EXPECT_EQ(m.excluded.ranges, c.excluded) << c.source;
-  EXPECT_EQ(m.masked, c.masked) << c.source;
-  EXPECT_EQ(m.masked.size(), c.source.size());
+  EXPECT_EQ(m.masked(), c.masked) << c.source;
+  EXPECT_EQ(m.masked().size(), c.source.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,13 +126,30 @@ INSTANTIATE_TEST_SUITE_P(
                       MathCase{"\\$x$", {}, {}, {{1, 4}}, "\\   "},
                       MathCase{"a $$ b $c$", {}, {}, {{7, 10}}, "a $$ b    "},
                       // A code span (from the walk) holding "$a", then a lone "$".
-                      MathCase{"`$a` b $", {{0, 4}}, {}, {{0, 4}}, "     b $"}));
+                      MathCase{"`$a` b $", {{0, 4}}, {}, {{0, 4}}, "     b $"},
+                      // Nothing to exclude: the text reads as the source.
+                      MathCase{"plain [[x]] #t", {}, {}, {}, "plain [[x]] #t"},
+                      // Walk ranges out of order and overlapping, then a "$" span
+                      // between two of them.
+                      MathCase{"`a$` $b$ `c`",
+                               {{9, 12}, {0, 4}, {2, 4}},
+                               {},
+                               {{0, 4}, {5, 8}, {9, 12}},
+                               "            "},
+                      // "$" spans on both sides of a "$$" pair and a code span.
+                      MathCase{"$a$ $$b$$ `c` $d$",
+                               {{10, 13}},
+                               {{4, 9}},
+                               {{0, 3}, {4, 9}, {10, 13}, {14, 17}},
+                               std::string(17, ' ')},
+                      // A math span touching a code range merges with it.
+                      MathCase{"`a`$b$", {{0, 3}}, {}, {{0, 6}}, "      "}));
 
 TEST(MaskMath, FrontMatterRangeIsExcludedAndMasked) {
   const std::string src = "---\na: $x\n---\n$y$";
   const qp::MaskedSource m = qp::mask_math(src, qp::ByteRange{0, 14}, {});
   EXPECT_EQ(m.excluded.ranges, (Ranges{{0, 17}}));
-  EXPECT_EQ(m.masked, "   \n     \n   \n   ");
+  EXPECT_EQ(m.masked(), "   \n     \n   \n   ");
 }
 
 }  // namespace
