@@ -168,9 +168,13 @@ class InlineParser {
     cursor_ = head_;
   }
 
-  bool next(Event& ev) {
+  bool next(Event& ev) { return next_node(ev) || next_batch(ev); }
+
+ private:
+  // The next event once the nodes parsed so far are used up: parses the
+  // next batch. Kept out of line so that next() itself stays small.
+  [[gnu::noinline]] bool next_batch(Event& ev) {
     for (;;) {
-      if (next_node(ev)) return true;
       if (done_) return false;
       // The parse paused where nothing later can change the nodes before
       // it: they have all been read, so their storage starts over.
@@ -180,10 +184,10 @@ class InlineParser {
       head_ = tail_ = kNone;
       parse();
       cursor_ = head_;
+      if (next_node(ev)) return true;
     }
   }
 
- private:
   // A long paragraph is parsed in batches: once this many nodes are held
   // and no delimiter or bracket is left open, the parse pauses until they
   // have been read, so that the nodes of a whole paragraph are never held
@@ -272,6 +276,9 @@ class InlineParser {
   }
   std::size_t map(std::size_t p) const {
     if (offset_ != kNoOffset) return offset_ + p;
+    return map_by_line(p);
+  }
+  [[gnu::noinline]] std::size_t map_by_line(std::size_t p) const {
     std::size_t i = seg_of(p);
     return segs_[i].start + (p - bstart_[i]);
   }
