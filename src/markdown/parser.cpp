@@ -3,8 +3,6 @@
 // then produced one block at a time by an iterative walk over the tree, so
 // nesting depth costs no stack.
 
-#include <utility>
-
 #include "markdown/internal.hpp"
 #include "markdown/markdown.hpp"
 
@@ -90,32 +88,9 @@ struct Parser::Impl {
   // allocations per note otherwise). Only the Impl of a small text is
   // kept, so a thread never holds on to the buffers of a large note.
   static constexpr std::size_t kMaxKeptText = 256 * 1024;
-  struct Spare {
-    Impl* impl = nullptr;
-    bool closed = false;  // the thread is ending: nothing more is kept
-  };
-  // Trivially destructible, so that it can still be read while the
-  // thread's objects are destroyed: a parser may outlive the reaper below.
-  static Spare& spare() {
-    thread_local Spare s;
-    return s;
-  }
-  static std::unique_ptr<Impl> take() {
-    return std::unique_ptr<Impl>(std::exchange(spare().impl, nullptr));
-  }
-  static void keep(std::unique_ptr<Impl> impl) {
-    struct Reaper {
-      ~Reaper() {
-        Spare& s = spare();
-        delete s.impl;
-        s.impl = nullptr;
-        s.closed = true;
-      }
-    };
-    thread_local Reaper reaper;
-    (void)reaper;
-    Spare& s = spare();
-    if (!s.closed && !s.impl) s.impl = impl.release();
+  static std::unique_ptr<Impl>& spare() {
+    thread_local std::unique_ptr<Impl> impl;
+    return impl;
   }
 
   // Appends the Start or End event of `b` to `buf`, built in place.
@@ -344,8 +319,9 @@ struct Parser::Impl {
   }
 };
 
-Parser::Parser(std::string_view text, Options options) : impl_(Impl::take()) {
-  if (impl_) {
+Parser::Parser(std::string_view text, Options options) {
+  if (std::unique_ptr<Impl>& spare = Impl::spare()) {
+    impl_ = std::move(spare);
     impl_->reset(text, options);
   } else {
     impl_ = std::make_unique<Impl>();
@@ -356,7 +332,9 @@ Parser::Parser(std::string_view text, Options options) : impl_(Impl::take()) {
 }
 
 Parser::~Parser() {
-  if (impl_->doc.src.size() <= Impl::kMaxKeptText) Impl::keep(std::move(impl_));
+  if (impl_->doc.src.size() > Impl::kMaxKeptText) return;
+  std::unique_ptr<Impl>& spare = Impl::spare();
+  if (!spare) spare = std::move(impl_);
 }
 
 bool Parser::next(Event& event) {
