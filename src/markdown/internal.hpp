@@ -133,11 +133,6 @@ class ChunkedArray {
   T& operator[](std::size_t i) { return chunks_[i >> kShift].get()[i & (kChunk - 1)]; }
   const T& operator[](std::size_t i) const { return chunks_[i >> kShift].get()[i & (kChunk - 1)]; }
   std::size_t size() const { return size_; }
-  // Empties the array but keeps its first chunk for the next elements.
-  void clear() {
-    if (chunks_.size() > 1) chunks_.erase(chunks_.begin() + 1, chunks_.end());
-    size_ = 0;
-  }
   void push_back(const T& value) {
     if ((size_ >> kShift) == chunks_.size()) {
       std::unique_ptr<T, Free> chunk(static_cast<T*>(::operator new(kChunk * sizeof(T))));
@@ -169,22 +164,6 @@ struct Document {
   platform::TextSet footnotes;
   Arena arena;
   std::string label_keys[2];  // normalised labels of the last two definitions read
-
-  // Starts over on another text. The vectors keep their storage; the
-  // label maps and the arena start afresh (the maps with new seeds).
-  void reset(std::string_view text, Options opts) {
-    src = text;
-    options = opts;
-    blocks.clear();
-    segs.clear();
-    aligns.clear();
-    extras.clear();
-    refs = {};
-    footnotes = {};
-    arena = {};
-    label_keys[0].clear();
-    label_keys[1].clear();
-  }
 };
 
 // Cells of the table row src[s, e): the trimmed [start, end) of each cell.

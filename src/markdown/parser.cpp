@@ -67,32 +67,6 @@ struct Parser::Impl {
   std::uint32_t table = kNone;
   std::uint32_t table_next_row = 0;
 
-  // Makes a used Impl ready for another text: what it holds is dropped,
-  // the storage of its buffers is kept.
-  void reset(std::string_view text, Options options) {
-    doc.reset(text, options);
-    inline_active = false;
-    has_tail = false;
-    buf.clear();
-    buf_pos = 0;
-    cur = 0;
-    entering = true;
-    done = false;
-    cells.clear();
-    table = kNone;
-    table_next_row = 0;
-  }
-
-  // Parsers come and go one note at a time: the last one's Impl is kept
-  // for the thread's next, which then allocates nearly nothing (a dozen
-  // allocations per note otherwise). Only the Impl of a small text is
-  // kept, so a thread never holds on to the buffers of a large note.
-  static constexpr std::size_t kMaxKeptText = 256 * 1024;
-  static std::unique_ptr<Impl>& spare() {
-    thread_local std::unique_ptr<Impl> impl;
-    return impl;
-  }
-
   // Appends the Start or End event of `b` to `buf`, built in place.
   Event& push_block(EventKind kind, const Block& b) {
     Event& ev = buf.emplace_back();
@@ -319,23 +293,13 @@ struct Parser::Impl {
   }
 };
 
-Parser::Parser(std::string_view text, Options options) {
-  if (std::unique_ptr<Impl>& spare = Impl::spare()) {
-    impl_ = std::move(spare);
-    impl_->reset(text, options);
-  } else {
-    impl_ = std::make_unique<Impl>();
-    impl_->doc.src = text;
-    impl_->doc.options = options;
-  }
+Parser::Parser(std::string_view text, Options options) : impl_(std::make_unique<Impl>()) {
+  impl_->doc.src = text;
+  impl_->doc.options = options;
   detail::parse_blocks(impl_->doc);
 }
 
-Parser::~Parser() {
-  if (impl_->doc.src.size() > Impl::kMaxKeptText) return;
-  std::unique_ptr<Impl>& spare = Impl::spare();
-  if (!spare) spare = std::move(impl_);
-}
+Parser::~Parser() = default;
 
 bool Parser::next(Event& event) {
   // Most events come from the buffer or straight from the inline pass:
