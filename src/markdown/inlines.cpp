@@ -156,17 +156,25 @@ class InlineParser {
     build_text();
     // One node per few bytes is typical; reserving up front spares the
     // copies of repeated growth on long paragraphs (the pages are only
-    // touched as far as the nodes of one batch reach).
-    if (nodes_.capacity() < n_ / 4 + 16) nodes_.reserve(n_ / 4 + 16);
+    // touched as far as the nodes of one batch reach). The first reserve
+    // is sized to the note and later ones at least double, so that a note
+    // whose paragraphs grow longer does not reallocate for each of them.
+    if (nodes_.capacity() < n_ / 4 + 16)
+      nodes_.reserve(std::max({n_ / 4 + 16, 2 * nodes_.capacity(),
+                               std::min<std::size_t>(doc_.src.size() / 4 + 16, 1024)}));
     pos_ = text_start_ = line_start_ = line_text_ = 0;
     done_ = false;
     parse();
     cursor_ = head_;
   }
 
-  bool next(Event& ev) {
+  bool next(Event& ev) { return next_node(ev) || next_batch(ev); }
+
+ private:
+  // The next event once the nodes parsed so far are used up: parses the
+  // next batch. Kept out of line so that next() itself stays small.
+  [[gnu::noinline]] bool next_batch(Event& ev) {
     for (;;) {
-      if (next_node(ev)) return true;
       if (done_) return false;
       // The parse paused where nothing later can change the nodes before
       // it: they have all been read, so their storage starts over.
@@ -176,10 +184,10 @@ class InlineParser {
       head_ = tail_ = kNone;
       parse();
       cursor_ = head_;
+      if (next_node(ev)) return true;
     }
   }
 
- private:
   // A long paragraph is parsed in batches: once this many nodes are held
   // and no delimiter or bracket is left open, the parse pauses until they
   // have been read, so that the nodes of a whole paragraph are never held
@@ -223,7 +231,8 @@ class InlineParser {
   // case); otherwise it is assembled in a scratch buffer.
   void build_text() {
     bstart_.clear();
-    bstart_.reserve(nsegs_);
+    if (bstart_.capacity() < nsegs_)
+      bstart_.reserve(std::max({nsegs_, 2 * bstart_.capacity(), std::size_t(16)}));
     const std::string_view src = doc_.src;
     bool contiguous = true;
     std::size_t len = 0;
@@ -240,7 +249,7 @@ class InlineParser {
       buf_ = src.substr(segs_[0].start, segs_[nsegs_ - 1].end - segs_[0].start);
     } else {
       scratch_.clear();
-      scratch_.reserve(len);
+      if (scratch_.capacity() < len) scratch_.reserve(std::max(len, 2 * scratch_.capacity()));
       for (std::size_t i = 0; i < nsegs_; ++i) {
         if (i) scratch_.push_back('\n');
         scratch_.append(src.substr(segs_[i].start, segs_[i].end - segs_[i].start));
@@ -267,6 +276,9 @@ class InlineParser {
   }
   std::size_t map(std::size_t p) const {
     if (offset_ != kNoOffset) return offset_ + p;
+    return map_by_line(p);
+  }
+  [[gnu::noinline]] std::size_t map_by_line(std::size_t p) const {
     std::size_t i = seg_of(p);
     return segs_[i].start + (p - bstart_[i]);
   }
@@ -524,7 +536,8 @@ class InlineParser {
       std::size_t k = 0;
       while (r + k < n_ && s[r + k] == '`') ++k;
       if (!scanned_all_) {
-        if (k >= last_run_.size()) last_run_.resize(k + 1, kNoRun);
+        if (k >= last_run_.size())
+          last_run_.resize(std::max({k + 1, 2 * last_run_.size(), std::size_t(8)}), kNoRun);
         last_run_[k] = r;
       }
       if (k == m) return r;

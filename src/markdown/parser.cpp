@@ -67,8 +67,9 @@ struct Parser::Impl {
   std::uint32_t table = kNone;
   std::uint32_t table_next_row = 0;
 
-  Event block_event(EventKind kind, const Block& b) {
-    Event ev;
+  // Appends the Start or End event of `b` to `buf`, built in place.
+  Event& push_block(EventKind kind, const Block& b) {
+    Event& ev = buf.emplace_back();
     ev.kind = kind;
     ev.tag = tag_of(b.kind);
     ev.start = b.start;
@@ -85,13 +86,12 @@ struct Parser::Impl {
   }
 
   void push(EventKind kind, Tag tag, std::size_t s, std::size_t e, std::string_view text = {}) {
-    Event ev;
+    Event& ev = buf.emplace_back();
     ev.kind = kind;
     ev.tag = tag;
     ev.start = s;
     ev.end = e;
     ev.text = text;
-    buf.push_back(ev);
   }
 
   // Lines of code, HTML and metadata blocks, each with its line feed.
@@ -120,27 +120,23 @@ struct Parser::Impl {
   // line; it comes first inside the paragraph or heading that follows it.
   void task_marker(const Block& b) {
     if (!b.task) return;
-    Event m;
+    Event& m = buf.emplace_back();
     m.kind = EventKind::TaskListMarker;
     m.start = b.kind == Kind::Item ? b.start + b.task_gap : b.start - b.task_gap;
     m.end = m.start + 3;
     m.checked = b.task == 2;
-    buf.push_back(m);
   }
 
   void paragraph(std::uint32_t idx) {
     const Block& b = doc.blocks[idx];
-    bool tight = in_tight_item(b);
-    Event start = block_event(EventKind::Start, b);
-    if (!tight) buf.push_back(start);
+    if (!in_tight_item(b)) {
+      tail = push_block(EventKind::Start, b);
+      tail.kind = EventKind::End;
+      has_tail = true;
+    }
     task_marker(b);
     inl.parse(&doc.segs[b.seg_begin], b.seg_end - b.seg_begin, idx);
     inline_active = true;
-    if (!tight) {
-      start.kind = EventKind::End;
-      tail = start;
-      has_tail = true;
-    }
   }
 
   void table_row(std::uint32_t idx, const Segment& row, bool header) {
@@ -180,14 +176,12 @@ struct Parser::Impl {
         paragraph(idx);
         return;
       case Kind::Heading: {
-        Event ev = block_event(EventKind::Start, b);
-        buf.push_back(ev);
+        tail = push_block(EventKind::Start, b);
+        tail.kind = EventKind::End;
+        has_tail = true;
         task_marker(b);
         inl.parse(&doc.segs[b.seg_begin], b.seg_end - b.seg_begin, idx);
         inline_active = true;
-        ev.kind = EventKind::End;
-        tail = ev;
-        has_tail = true;
         return;
       }
       case Kind::ThematicBreak:
@@ -196,15 +190,13 @@ struct Parser::Impl {
       case Kind::CodeBlock:
       case Kind::HtmlBlock:
       case Kind::MetadataBlock: {
-        Event ev = block_event(EventKind::Start, b);
-        buf.push_back(ev);
+        push_block(EventKind::Start, b);
         literal_lines(b, b.kind == Kind::HtmlBlock ? EventKind::Html : EventKind::Text);
-        ev.kind = EventKind::End;
-        buf.push_back(ev);
+        push_block(EventKind::End, b);
         return;
       }
       case Kind::Table: {
-        buf.push_back(block_event(EventKind::Start, b));
+        push_block(EventKind::Start, b);
         const Segment& head = doc.segs[b.seg_begin];
         push(EventKind::Start, Tag::TableHead, head.start, head.end);
         table_row(idx, head, true);
@@ -228,7 +220,7 @@ struct Parser::Impl {
       push(EventKind::End, Tag::TableRow, row.start, row.end);
       return;
     }
-    buf.push_back(block_event(EventKind::End, b));
+    push_block(EventKind::End, b);
     table = kNone;
   }
 
@@ -241,7 +233,7 @@ struct Parser::Impl {
     const Block& b = doc.blocks[cur];
     if (entering) {
       if (is_container(b.kind)) {
-        if (cur != 0) buf.push_back(block_event(EventKind::Start, b));
+        if (cur != 0) push_block(EventKind::Start, b);
         task_marker(b);
         if (b.first_child != kNone) {
           cur = b.first_child;
@@ -264,7 +256,7 @@ struct Parser::Impl {
       done = true;
       return;
     }
-    buf.push_back(block_event(EventKind::End, b));
+    push_block(EventKind::End, b);
     if (b.next != kNone) {
       cur = b.next;
       entering = true;
