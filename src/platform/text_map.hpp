@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "platform/check.hpp"
+#include "platform/large_pages.hpp"
 #include "platform/seeded_hash.hpp"
 
 namespace quenbrix::platform {
@@ -113,6 +114,9 @@ class TextMap {
     std::uint32_t tag;   // bucket_tag of the entry's hash
     std::uint32_t slot;  // position in slots_, kFreeBucket when free
   };
+  // A large table is read at random; it sits on huge pages where the system
+  // gives them.
+  using BucketTable = std::vector<Bucket, LargePageAllocator<Bucket>>;
 
   template <bool Const>
   class Iter {
@@ -296,7 +300,7 @@ class TextMap {
     return &slots_[at];
   }
 
-  static void place(std::vector<Bucket>& buckets, std::uint64_t hash, std::size_t slot) {
+  static void place(BucketTable& buckets, std::uint64_t hash, std::size_t slot) {
     const std::size_t mask = buckets.size() - 1;
     std::size_t b = static_cast<std::size_t>(hash) & mask;
     while (buckets[b].slot != text_map_detail::kFreeBucket) b = (b + 1) & mask;
@@ -305,13 +309,13 @@ class TextMap {
 
   // A table of `count` buckets filled from the stored hashes.
   void rebuild(std::size_t count) {
-    std::vector<Bucket> table(count, Bucket{0, text_map_detail::kFreeBucket});
+    BucketTable table(count, Bucket{0, text_map_detail::kFreeBucket});
     for (std::size_t i = 0; i < slots_.size(); ++i) place(table, slots_[i].hash, i);
     buckets_.swap(table);
   }
 
   SeededHash hash_;
-  std::vector<Bucket> buckets_;
+  BucketTable buckets_;
   std::vector<Slot> slots_;
   text_map_detail::KeyArena arena_;
 };
