@@ -365,7 +365,8 @@ class InlineParser {
     if (static_cast<unsigned char>(buf_[p - 1]) < 0x80)
       return static_cast<unsigned char>(buf_[p - 1]);
     std::size_t q = p - 1;
-    while (q > 0 && (static_cast<unsigned char>(buf_[q]) & 0xC0) == 0x80 && p - q < 4) --q;
+    while (q > 0 && unicode::is_utf8_continuation(static_cast<unsigned char>(buf_[q])) && p - q < 4)
+      --q;
     return unicode::decode_utf8(std::string_view(buf_).substr(0, p), q);
   }
   std::uint32_t next_char(std::size_t p) const {
