@@ -22,6 +22,27 @@ LineIndex build_line_index(std::string_view text) {
   return index;
 }
 
+bool has_lone_carriage_return(std::string_view text) {
+  for (std::size_t p = 0;; ++p) {
+    p = find_byte(text, '\r', p);
+    if (p == kNotFound) return false;
+    if (p + 1 == text.size() || text[p + 1] != '\n') return true;
+  }
+}
+
+LineIndex build_markdown_line_index(std::string_view text) {
+  LineIndex index;
+  index.text = text;
+  index.line_starts.push_back(0);
+  for (std::size_t p = 0; p < text.size(); ++p) {
+    const char c = text[p];
+    if (c == '\n' || (c == '\r' && (p + 1 == text.size() || text[p + 1] != '\n'))) {
+      index.line_starts.push_back(p + 1);
+    }
+  }
+  return index;
+}
+
 std::uint64_t LineIndex::line_char_start(std::uint64_t line) const {
   if (ascii) return line_starts[line];
   std::vector<std::uint64_t>& counted = counted_char_starts;

@@ -31,6 +31,15 @@ struct LineIndex {
 // One linear pass over the text; `text` must outlive the index.
 LineIndex build_line_index(std::string_view text);
 
+// Whether `text` holds a "\r" that no "\n" follows: a line end for the
+// Markdown parser that the line index does not count.
+bool has_lone_carriage_return(std::string_view text);
+
+// The lines of `text` as the Markdown parser splits them: a line ends at
+// "\n", at "\r\n" and at a lone "\r". Only its line starts are set; the
+// headings of a note with old Mac line ends are cut from these lines.
+LineIndex build_markdown_line_index(std::string_view text);
+
 // The 0-based line holding byte `offset` (bisection over the line starts).
 std::uint64_t line_of(const LineIndex& index, std::uint64_t offset);
 

@@ -37,8 +37,8 @@ class EngineEvents final : public EventSource {
 // One body for both event sources; the engine's is final, so its calls are
 // direct.
 template <class Source>
-MarkdownScan walk(Source& parser, std::string_view source, const LineIndex& index,
-                  bool collect_ranges, bool collect_facts) {
+MarkdownScan walk(Source& parser, std::string_view parse_text, std::string_view source,
+                  const LineIndex& index, bool collect_ranges, bool collect_facts) {
   MarkdownScan scan;
   // Most notes hold a few code spans: room for them saves regrowing.
   if (collect_ranges) scan.ranges.reserve(32);
@@ -50,6 +50,12 @@ MarkdownScan walk(Source& parser, std::string_view source, const LineIndex& inde
   // Neither opens when facts are not collected.
   OpenHeading heading;
   bool in_heading = false;
+  // Heading text is cut from the lines the Markdown parser saw, which also
+  // end at a lone "\r"; a heading's `line` still counts "\n" only. Most
+  // notes hold no lone "\r", and then both are the line index. Looked at
+  // when the first heading opens.
+  const LineIndex* heading_lines = nullptr;
+  LineIndex markdown_lines;
   bool in_link = false;
   bool keep_link = false;
   std::uint64_t link_start = 0;
@@ -68,7 +74,7 @@ MarkdownScan walk(Source& parser, std::string_view source, const LineIndex& inde
 
     if (in_heading && ev.start < ev.end &&
         !(ev.kind == md::EventKind::End && ev.tag == md::Tag::Heading)) {
-      heading.record(index, ev.start);
+      heading.record(*heading_lines, ev.start);
     }
 
     switch (ev.kind) {
@@ -78,11 +84,20 @@ MarkdownScan walk(Source& parser, std::string_view source, const LineIndex& inde
           case md::Tag::Heading:
             if (!collect_facts) break;
             if (is_start) {
-              heading.reopen(index, ev.start, ev.level);
+              if (heading_lines == nullptr) {
+                heading_lines = &index;
+                if (has_lone_carriage_return(parse_text)) {
+                  markdown_lines = build_markdown_line_index(parse_text);
+                  heading_lines = &markdown_lines;
+                }
+              }
+              heading.reopen(*heading_lines, ev.start, ev.level);
               in_heading = true;
             } else if (in_heading) {
-              scan.headings.push_back(HeadingCandidate{heading_text(source, index, heading, ev.end),
-                                                       heading.first_line, heading.level});
+              const std::uint64_t line =
+                  heading_lines == &index ? heading.first_line : line_of(index, heading.start);
+              scan.headings.push_back(HeadingCandidate{
+                  heading_text(source, *heading_lines, heading, ev.end), line, heading.level});
               in_heading = false;
             }
             break;
@@ -144,12 +159,13 @@ MarkdownScan walk(Source& parser, std::string_view source, const LineIndex& inde
 MarkdownScan markdown_walk(std::string_view parse_text, std::string_view source,
                            const LineIndex& index, bool collect_ranges, bool collect_facts) {
   EngineEvents events(parse_text);
-  return walk(events, source, index, collect_ranges, collect_facts);
+  return walk(events, parse_text, source, index, collect_ranges, collect_facts);
 }
 
-MarkdownScan markdown_walk(EventSource& events, std::string_view source, const LineIndex& index,
-                           bool collect_ranges, bool collect_facts) {
-  return walk(events, source, index, collect_ranges, collect_facts);
+MarkdownScan markdown_walk(EventSource& events, std::string_view parse_text,
+                           std::string_view source, const LineIndex& index, bool collect_ranges,
+                           bool collect_facts) {
+  return walk(events, parse_text, source, index, collect_ranges, collect_facts);
 }
 
 }  // namespace quenbrix::parser

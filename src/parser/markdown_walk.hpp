@@ -41,8 +41,10 @@ struct MarkdownScan {
 
 // Walks the Markdown engine's events over `parse_text` (the source, or the
 // source with display math blanked: same length and line starts). Heading
-// text is always cut from `source`. With collect_ranges false `ranges` stays
-// empty; with collect_facts false `headings` and `links` stay empty.
+// text is always cut from `source`, from its lines as the Markdown parser
+// splits them (a lone "\r" ends one), while a heading's `line` counts
+// "\n" only. With collect_ranges false `ranges` stays empty; with
+// collect_facts false `headings` and `links` stay empty.
 MarkdownScan markdown_walk(std::string_view parse_text, std::string_view source,
                            const LineIndex& index, bool collect_ranges, bool collect_facts);
 
@@ -59,8 +61,9 @@ class EventSource {
 };
 
 // The same walk over events that `events` yields for `parse_text`.
-MarkdownScan markdown_walk(EventSource& events, std::string_view source, const LineIndex& index,
-                           bool collect_ranges, bool collect_facts);
+MarkdownScan markdown_walk(EventSource& events, std::string_view parse_text,
+                           std::string_view source, const LineIndex& index, bool collect_ranges,
+                           bool collect_facts);
 
 // Makes the event source of one text that the walk reads.
 using EventSourceMaker = std::function<std::unique_ptr<EventSource>(std::string_view parse_text)>;

@@ -24,7 +24,7 @@ struct Walker {
       return markdown_walk(parse_text, source, index, collect_ranges, collect_facts);
     }
     std::unique_ptr<EventSource> events = (*make)(parse_text);
-    return markdown_walk(*events, source, index, collect_ranges, collect_facts);
+    return markdown_walk(*events, parse_text, source, index, collect_ranges, collect_facts);
   }
 };
 

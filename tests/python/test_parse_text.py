@@ -70,9 +70,15 @@ def test_links(source, links):
         ("Title\n===\n", [(1, "Title", "title", (0, 3))], "Title"),
         ("#\n", [(1, "", "", (0, 2))], ""),
         ("$$\n# Inside\n$$\n", [], None),
-        # A lone "\r" ends no line: both headings sit on line 0, and the first
+        # A lone "\r" ends a heading's text as it ends the Markdown line, but
+        # no line of the note: both headings sit on line 0, and the first
         # section still holds its line.
-        ("# A\r# B\nx", [(1, "A\r# B", "a-b", (0, 1)), (1, "B", "b", (0, 2))], "A\r# B"),
+        ("# A\r# B\nx", [(1, "A", "a", (0, 1)), (1, "B", "b", (0, 2))], "A"),
+        ("# A #\r# B", [(1, "A", "a", (0, 1)), (1, "B", "b", (0, 1))], "A"),
+        ("Title\r===", [(1, "Title", "title", (0, 1))], "Title"),
+        ("x\ny\r===", [(1, "x\ny", "xy", (0, 2))], "x\ny"),
+        ("> # h\r> # i", [(1, "h", "h", (0, 1)), (1, "i", "i", (0, 1))], "h"),
+        ("a\r===\rb\r---", [(1, "a", "a", (0, 1)), (2, "b", "b", (0, 1))], "a"),
     ],
 )
 def test_headings_and_title(source, headings, title):

@@ -30,26 +30,28 @@ TEST_P(WalkHeadings, TextLineAndLevel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WalkHeadings,
-    ::testing::Values(HeadingCase{"# Title", {{"Title", 0, 1}}},
-                      HeadingCase{"##   Title   ##  ", {{"Title", 0, 2}}},
-                      HeadingCase{"# Title \\#", {{"Title \\#", 0, 1}}},
-                      HeadingCase{"# Title #not", {{"Title #not", 0, 1}}},
-                      HeadingCase{"### ###", {{"###", 0, 3}}}, HeadingCase{"#", {{"", 0, 1}}},
-                      HeadingCase{"Title\n===", {{"Title", 0, 1}}},
-                      HeadingCase{"Foo\nbar\n---", {{"Foo\nbar", 0, 2}}},
-                      HeadingCase{"#tag\n===", {{"tag", 0, 1}}},
-                      HeadingCase{"#tag\n---", {{"ag", 0, 2}}},
-                      HeadingCase{"> Foo\n> bar\n> ===", {{"Foo\nbar", 0, 1}}},
-                      HeadingCase{"Foo\n\\*bar\n===", {{"Foo\n\\*bar", 0, 1}}},
-                      // A code span across the line break: line 2 is read from the first
-                      // event that begins on it.
-                      HeadingCase{"Foo `a\nb` c\n===", {{"Foo `a\n c", 0, 1}}},
-                      HeadingCase{"x\n\n# *Emph* &amp; [l](u)", {{"*Emph* &amp; [l](u)", 2, 1}}},
-                      HeadingCase{"```\n# not\n```\n## yes", {{"yes", 3, 2}}},
-                      HeadingCase{"# A\r# B", {{"A\r# B", 0, 1}, {"B", 0, 1}}},
-                      HeadingCase{"- # In item\n\n  Setext\n  ---",
-                                  {{"In item", 0, 1}, {"Setext", 2, 2}}},
-                      HeadingCase{"Multi\r\nline\r\n===\r\n", {{"Multi\nline", 0, 1}}}));
+    ::testing::Values(
+        HeadingCase{"# Title", {{"Title", 0, 1}}},
+        HeadingCase{"##   Title   ##  ", {{"Title", 0, 2}}},
+        HeadingCase{"# Title \\#", {{"Title \\#", 0, 1}}},
+        HeadingCase{"# Title #not", {{"Title #not", 0, 1}}},
+        HeadingCase{"### ###", {{"###", 0, 3}}}, HeadingCase{"#", {{"", 0, 1}}},
+        HeadingCase{"Title\n===", {{"Title", 0, 1}}},
+        HeadingCase{"Foo\nbar\n---", {{"Foo\nbar", 0, 2}}},
+        HeadingCase{"#tag\n===", {{"tag", 0, 1}}}, HeadingCase{"#tag\n---", {{"ag", 0, 2}}},
+        HeadingCase{"> Foo\n> bar\n> ===", {{"Foo\nbar", 0, 1}}},
+        HeadingCase{"Foo\n\\*bar\n===", {{"Foo\n\\*bar", 0, 1}}},
+        // A code span across the line break: line 2 is read from the first
+        // event that begins on it.
+        HeadingCase{"Foo `a\nb` c\n===", {{"Foo `a\n c", 0, 1}}},
+        HeadingCase{"x\n\n# *Emph* &amp; [l](u)", {{"*Emph* &amp; [l](u)", 2, 1}}},
+        HeadingCase{"```\n# not\n```\n## yes", {{"yes", 3, 2}}},
+        // A lone "\r" ends the heading's text, not the line it counts.
+        HeadingCase{"# A\r# B", {{"A", 0, 1}, {"B", 0, 1}}},
+        HeadingCase{"x\ny\r===\r# z\n# w", {{"x\ny", 0, 1}, {"z", 1, 1}, {"w", 2, 1}}},
+        HeadingCase{"a\r===\rb\r---", {{"a", 0, 1}, {"b", 0, 2}}},
+        HeadingCase{"- # In item\n\n  Setext\n  ---", {{"In item", 0, 1}, {"Setext", 2, 2}}},
+        HeadingCase{"Multi\r\nline\r\n===\r\n", {{"Multi\nline", 0, 1}}}));
 
 struct LinkCase {
   std::string source;
