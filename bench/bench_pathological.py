@@ -65,6 +65,9 @@ NOTES = {
     "links each followed by an open bracket, lines": lambda n: "[](c)[\n" * (n // 7),
     "links inside unclosed brackets": lambda n: "[a[b](c)" * (n // 8),
     "links inside unclosed brackets, lines": lambda n: "[[b](c)\n" * (n // 8),
+    "nested footnote brackets with link labels": lambda n: (
+        "[x]: /u\n\n" + "[^a" * (n // 4) + "]" * (n // 4)
+    ),
 }
 
 CALLS = {

@@ -870,11 +870,12 @@ class InlineParser {
         }
       }
       // A footnote label in the brackets is never looked up as a link label.
-      // Most notes define no link labels: nothing to normalise then.
+      // Most notes define no link labels: nothing to normalise then. The
+      // normalisation comes first, as it gives up on a label too long to
+      // be one: the brackets of nested links may span most of the text.
       if (!doc_.refs.empty() &&
-          (keyed ||
-           (!footnote_label(op.after - 1, p) &&
-            normalize_label(std::string_view(buf_).substr(op.after, p - op.after), key_)))) {
+          (keyed || (normalize_label(std::string_view(buf_).substr(op.after, p - op.after), key_) &&
+                     !footnote_label(op.after - 1, p)))) {
         auto it = doc_.refs.find(key_);
         if (it != doc_.refs.end()) {
           matched = true;

@@ -50,6 +50,8 @@ inline const std::vector<Pathological>& pathological_inputs() {
       {"nested images", [](std::size_t n) { return repeat("![", n) + "a" + repeat("](b)", n); }},
       {"links each followed by an open bracket", [](std::size_t n) { return repeat("[](c)[", n); }},
       {"links inside unclosed brackets", [](std::size_t n) { return repeat("[a[b](c)\n", n); }},
+      {"nested footnote brackets with link labels defined",
+       [](std::size_t n) { return "[x]: /u\n\n" + repeat("[^a", n) + repeat("]", n); }},
       {"unclosed links with angle destination", [](std::size_t n) { return repeat("[a](<b", n); }},
       {"unclosed links with bare destination", [](std::size_t n) { return repeat("[a](b", n); }},
       {"unclosed link titles", [](std::size_t n) { return repeat("[a](b \"c", n); }},
