@@ -56,6 +56,18 @@ NOTES = {
     "colliding reference labels": colliding_labels,
     "many table rows": lambda n: "|a|b|\n|-|-|\n" + "|x|y|\n" * (n // 6),
     "many tags": lambda n: "#tag #a/b x#no " * (n // 15),
+    "emphasis and tilde delimiters mixed": lambda n: "_a~*" * (n // 4),
+    "emphasis and tilde delimiters with brackets": lambda n: "*a~_[" * (n // 5),
+    "emphasis and double tildes with brackets": lambda n: "_a~~*[" * (n // 6),
+    "emphasis and tildes after digits": lambda n: "_1.~*[" * (n // 6),
+    "emphasis and tildes on many lines": lambda n: "*a~_[\n" * (n // 6),
+    "links each followed by an open bracket": lambda n: "[](c)[" * (n // 6),
+    "links each followed by an open bracket, lines": lambda n: "[](c)[\n" * (n // 7),
+    "links inside unclosed brackets": lambda n: "[a[b](c)" * (n // 8),
+    "links inside unclosed brackets, lines": lambda n: "[[b](c)\n" * (n // 8),
+    "nested footnote brackets with link labels": lambda n: (
+        "[x]: /u\n\n" + "[^a" * (n // 4) + "]" * (n // 4)
+    ),
 }
 
 CALLS = {

@@ -45,7 +45,6 @@ struct Delim {
 struct Bracket {
   std::uint32_t node;
   bool image;
-  bool active;
   std::size_t after;        // text position after "[" or "!["
   std::uint32_t delim_top;  // top of the delimiter stack when pushed
 };
@@ -147,6 +146,7 @@ class InlineParser {
     links_.clear();
     delims_.clear();
     brackets_.clear();
+    links_closed_below_ = 0;
     last_run_.clear();
     head_ = tail_ = delim_top_ = kNone;
     scanned_all_ = false;
@@ -732,7 +732,7 @@ class InlineParser {
 
   void push_bracket(std::size_t p, std::size_t len, bool image) {
     std::uint32_t node = append(EventKind::Text, p, p + len, src_view(p, p + len));
-    brackets_.push_back(Bracket{node, image, true, p + len, delim_top_});
+    brackets_.push_back(Bracket{node, image, p + len, delim_top_});
   }
 
   // Link label at s[q] == '[': the index of its "]" or npos. The scan stops
@@ -797,8 +797,8 @@ class InlineParser {
       return p + 1;
     }
     Bracket op = brackets_.back();
-    if (!op.active) {
-      brackets_.pop_back();
+    if (!op.image && brackets_.size() <= links_closed_below_) {
+      pop_bracket();
       append(EventKind::Text, p, p + 1, src_view(p, p + 1));
       return p + 1;
     }
@@ -870,11 +870,12 @@ class InlineParser {
         }
       }
       // A footnote label in the brackets is never looked up as a link label.
-      // Most notes define no link labels: nothing to normalise then.
+      // Most notes define no link labels: nothing to normalise then. The
+      // normalisation comes first, as it gives up on a label too long to
+      // be one: the brackets of nested links may span most of the text.
       if (!doc_.refs.empty() &&
-          (keyed ||
-           (!footnote_label(op.after - 1, p) &&
-            normalize_label(std::string_view(buf_).substr(op.after, p - op.after), key_)))) {
+          (keyed || (normalize_label(std::string_view(buf_).substr(op.after, p - op.after), key_) &&
+                     !footnote_label(op.after - 1, p)))) {
         auto it = doc_.refs.find(key_);
         if (it != doc_.refs.end()) {
           matched = true;
@@ -896,7 +897,7 @@ class InlineParser {
       }
     }
     if (!matched) {
-      brackets_.pop_back();
+      pop_bracket();
       append(EventKind::Text, p, p + 1, src_view(p, p + 1));
       return p + 1;
     }
@@ -916,12 +917,15 @@ class InlineParser {
     nodes_[close].tag = tag;
     nodes_[close].link = link;
     process_emphasis(op.delim_top);
-    brackets_.pop_back();
-    if (!op.image) {
-      for (Bracket& b : brackets_)
-        if (!b.image) b.active = false;
-    }
+    pop_bracket();
+    // A link holds no link: every "[" before it is plain text now.
+    if (!op.image) links_closed_below_ = brackets_.size();
     return end;
+  }
+
+  void pop_bracket() {
+    brackets_.pop_back();
+    links_closed_below_ = std::min(links_closed_below_, brackets_.size());
   }
 
   // Turns the bracket `op` closed at p into a footnote reference. No
@@ -943,6 +947,7 @@ class InlineParser {
     ref.text = text_of(op.after + 1, p);
     while (delim_top_ != op.delim_top && delim_top_ != kNone) remove_delim(delim_top_);
     brackets_.clear();
+    links_closed_below_ = 0;
   }
 
   // Autolink or raw HTML at s[p] == '<': adds its nodes and returns the
@@ -1040,10 +1045,18 @@ class InlineParser {
     // First delimiter above `bottom`.
     std::uint32_t closer = delim_top_;
     if (closer == bottom) return;
-    std::uint32_t openers_bottom[3][2][3];
-    for (auto& a : openers_bottom)
+    // Delimiters are numbered in text order, so the openers a closer may
+    // still match are those numbered from a floor up: at first the
+    // delimiter above `bottom`; once a closer finds no opener, the closer
+    // itself for every later closer of its class. A floor kept as a number
+    // (rather than as the delimiter to stop at) holds when the delimiters
+    // around it are dropped inside matched emphasis, so no failed search
+    // is ever walked again.
+    const std::uint32_t floor = bottom == kNone ? 0 : bottom + 1;
+    std::uint32_t openers_floor[3][2][3];
+    for (auto& a : openers_floor)
       for (auto& b : a)
-        for (auto& c : b) c = bottom;
+        for (auto& c : b) c = floor;
     while (closer != kNone && delims_[closer].prev != bottom) closer = delims_[closer].prev;
     while (closer != kNone) {
       Delim& cl = delims_[closer];
@@ -1052,13 +1065,13 @@ class InlineParser {
         continue;
       }
       int ci = cl.ch == '*' ? 0 : cl.ch == '_' ? 1 : 2;
-      // Tildes of both lengths share one bottom: once a tilde closer finds
+      // Tildes of both lengths share one floor: once a tilde closer finds
       // no opener, no later tilde closer looks below it.
       std::uint32_t& ob =
-          ci == 2 ? openers_bottom[2][0][0] : openers_bottom[ci][cl.can_open ? 1 : 0][cl.orig % 3];
+          ci == 2 ? openers_floor[2][0][0] : openers_floor[ci][cl.can_open ? 1 : 0][cl.orig % 3];
       std::uint32_t opener = cl.prev;
       bool found = false;
-      while (opener != kNone && opener != bottom && opener != ob) {
+      while (opener != kNone && opener >= ob) {
         Delim& op = delims_[opener];
         if (op.ch == cl.ch && op.can_open) {
           if (cl.ch == '~') {
@@ -1073,7 +1086,7 @@ class InlineParser {
         opener = op.prev;
       }
       if (!found) {
-        ob = cl.prev;
+        ob = closer;
         std::uint32_t next = cl.next;
         if (!cl.can_open) remove_delim(closer);
         closer = next;
@@ -1136,6 +1149,11 @@ class InlineParser {
   std::vector<Delim> delims_;
   std::uint32_t delim_top_ = kNone;
   std::vector<Bracket> brackets_;
+  // The "[" openers of brackets_ below this index can no longer open a
+  // link, as a link closed after them; "![" openers still open images.
+  // One index rather than a flag per bracket, so that closing a link costs
+  // the same however many unmatched brackets are open.
+  std::size_t links_closed_below_ = 0;
   std::vector<std::size_t> last_run_;
   bool scanned_all_ = false;
   std::string key_;

@@ -25,6 +25,10 @@ const Case kCases[] = {
     {"StrikeThreeIsText", "x ~~~a~~~", "<p>x ~~~a~~~</p>\n"},
     {"StrikeWithEmphasis", "~~*a*~~", "<p><del><em>a</em></del></p>\n"},
     {"StrikeNotAcrossSpace", "a ~ b ~ c", "<p>a ~ b ~ c</p>\n"},
+    // Once a tilde closer finds no opener, no later tilde closer of either
+    // length looks below it, even after emphasis around it has dropped it.
+    {"StrikeNotBelowFailedCloser", "~~*~*~~", "<p>~~<em>~</em>~~</p>\n"},
+    {"StrikeNotBelowFailedCloserOfOtherLength", "~_~~_~", "<p>~<em>~~</em>~</p>\n"},
     // Tables.
     {"Table", "| a | b |\n| - | - |\n| 1 | *2* |\n",
      "<table>\n<thead><tr><th>a</th><th>b</th></tr></thead>\n<tr><td>1</td><td><em>2</em></td></"
