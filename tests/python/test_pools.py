@@ -5,9 +5,10 @@ import textwrap
 
 import pytest
 
+from conftest import PACKAGE_DIR, needs_address_space_limit
+
 from quenbrix import _core
 
-PACKAGE = os.path.join(os.path.dirname(__file__), "..", "..", "python")
 
 # Kernel thread names keep 15 bytes: "quenbrix-parse-0" shows as "quenbrix-parse-".
 COUNT_THREADS = """
@@ -23,7 +24,7 @@ def threads():
 
 def run_child(code, env=None, timeout=60, preexec_fn=None):
     full_env = {k: v for k, v in os.environ.items() if not k.startswith("RAYON_")}
-    full_env.update(env or {}, PYTHONPATH=PACKAGE)
+    full_env.update(env or {}, PYTHONPATH=PACKAGE_DIR)
     done = subprocess.run([sys.executable, "-c", COUNT_THREADS + textwrap.dedent(code)], env=full_env,
                           capture_output=True, text=True, timeout=timeout, preexec_fn=preexec_fn)
     assert done.returncode == 0, done.stderr
@@ -97,6 +98,7 @@ def test_forked_child_builds_its_own_pool(tmp_path):
     assert out == "0 A"
 
 
+@needs_address_space_limit
 def test_failing_thread_start_is_a_runtime_error_and_nothing_stays():
     def limit_memory():
         import resource
