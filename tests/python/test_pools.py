@@ -125,7 +125,9 @@ def test_lock_is_released_while_files_are_read(tmp_path, call):
     # With a switch interval far beyond the call, the calling thread gives the
     # lock up only if the call releases it; the counting thread yields the
     # lock after every step, so it counts during the call exactly then.
-    # parse_text holds the lock and shows that the count stays put.
+    # parse_text holds the lock and shows that the count stays put. On a
+    # loaded machine the counting thread may not be scheduled within one
+    # call's release, so the call is repeated (up to 20 times) until it counts.
     out = run_child(f"""
         import os, sys, threading, time
         from quenbrix import _core
@@ -149,7 +151,10 @@ def test_lock_is_released_while_files_are_read(tmp_path, call):
         counter.start()
         time.sleep(0.05)
         before = counted
-        calls[{call!r}]()
+        for _ in range(20):
+            calls[{call!r}]()
+            if counted != before:
+                break
         print(counted - before)
         stop = True
         counter.join()
