@@ -21,7 +21,7 @@ PROBE_DIR = os.path.abspath(os.environ.get("QB_PROBE_DIR") or os.path.join(HERE,
 # tests once more against a sanitized build). That runtime reserves terabytes
 # of address space when a process starts, so no process can run under an
 # address-space limit (RLIMIT_AS) there.
-SANITIZED = "libasan" in os.environ.get("LD_PRELOAD", "")
+SANITIZED = "asan" in os.environ.get("LD_PRELOAD", "")
 needs_address_space_limit = pytest.mark.skipif(
     SANITIZED, reason="the AddressSanitizer runtime cannot start under an address-space limit")
 
