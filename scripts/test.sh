@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the native tests (CTest), the same
 # native tests under AddressSanitizer + UndefinedBehaviorSanitizer, the Python
-# tests under Debian's interpreter, and the check that the committed generated
-# tables match a regeneration (scripts/check_tables.sh).
+# tests under Debian's interpreter, the Python tests once more against a
+# module built with both sanitizers, and the check that the committed
+# generated tables match a regeneration (scripts/check_tables.sh).
 # QB_JOBS sets the number of parallel build and test jobs (default: nproc).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,10 +14,23 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQB_BUILD_MODULE=ON -DQB_BUILD_T
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQB_SANITIZE=ON -DQB_BUILD_MODULE=OFF -DQB_BUILD_TESTS=ON >/dev/null
+# The sanitized build also makes a module, kept inside build-asan/ with a
+# copy of the package (build-asan/python) and the test-only extension
+# (build-asan/probe), so the module of the plain build stays in place.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQB_SANITIZE=ON -DQB_BUILD_MODULE=ON -DQB_BUILD_TESTS=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
 CMAKE_BUILD_PARALLEL_LEVEL="$jobs" /usr/bin/python3 -m pytest -q tests/python
+
+# The Python tests against the sanitized module. The interpreter is not built
+# with the sanitizers, so the runtimes of the compiler that built the module
+# are preloaded; the interpreter's own allocations are never freed at exit,
+# so leak detection is off; any report of either sanitizer ends the process.
+cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' build-asan/CMakeCache.txt)
+LD_PRELOAD="$("$cxx" -print-file-name=libasan.so) $("$cxx" -print-file-name=libubsan.so)" \
+  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1 \
+  QB_PACKAGE_DIR="$PWD/build-asan/python" QB_PROBE_DIR="$PWD/build-asan/probe" \
+  CMAKE_BUILD_PARALLEL_LEVEL="$jobs" /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/python
 
 bash scripts/check_tables.sh

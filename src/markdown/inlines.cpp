@@ -998,7 +998,7 @@ class InlineParser {
       }
     }
     std::size_t len = scan_inline_html(s, p, html_memo_);
-    if (nsegs_ > 1 && s[p + 1] == '!' && p + 2 < n_ && is_alpha(s[p + 2])) {
+    if (nsegs_ > 1 && p + 1 < n_ && s[p + 1] == '!' && p + 2 < n_ && is_alpha(s[p + 2])) {
       // A declaration ends at the first ">" of the input, and that may be
       // the block quote marker of a later line.
       std::size_t q = quote_line_after(p);

@@ -1,8 +1,8 @@
 // The text functions: parse_text(source), tag_positions(source) and
 // slugify(text). One str each, worked on the calling thread with the
 // interpreter lock held; the text is read through the str's own UTF-8
-// buffer, without a copy. The collector is paused while a result is built: it could find no garbage in
-// a result still being made.
+// buffer, without a copy. The collector is paused while a result is built:
+// it could find no garbage in a result still being made.
 
 #include <string>
 #include <string_view>

@@ -3,13 +3,27 @@ import sys
 
 import pytest
 
-# The tests import the package from the source tree, where the build puts
-# _core.abi3.so beside __init__.py.
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "python"))
+HERE = os.path.dirname(__file__)
 
-# The test-only _probe extension (built beside its source when tests are on)
-# reaches the entry guards' failure paths that the public module never takes.
-PROBE_DIR = os.path.join(os.path.dirname(__file__), "probe")
+# The tests import the package from the source tree, where the build puts
+# _core.abi3.so beside __init__.py; QB_PACKAGE_DIR names another folder that
+# holds the package, such as a sanitized build's (scripts/test.sh). Tests
+# that start an interpreter of their own point it at the same folder.
+PACKAGE_DIR = os.path.abspath(os.environ.get("QB_PACKAGE_DIR") or os.path.join(HERE, "..", "..", "python"))
+sys.path.insert(0, PACKAGE_DIR)
+
+# The test-only _probe extension (built beside its source when tests are on,
+# or into QB_PROBE_DIR) reaches the entry guards' failure paths that the
+# public module never takes.
+PROBE_DIR = os.path.abspath(os.environ.get("QB_PROBE_DIR") or os.path.join(HERE, "probe"))
+
+# Whether the run loads the AddressSanitizer runtime (scripts/test.sh runs the
+# tests once more against a sanitized build). That runtime reserves terabytes
+# of address space when a process starts, so no process can run under an
+# address-space limit (RLIMIT_AS) there.
+SANITIZED = "asan" in os.environ.get("LD_PRELOAD", "")
+needs_address_space_limit = pytest.mark.skipif(
+    SANITIZED, reason="the AddressSanitizer runtime cannot start under an address-space limit")
 
 
 @pytest.fixture(scope="module")

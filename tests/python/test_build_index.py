@@ -11,6 +11,8 @@ import time
 
 import pytest
 
+from conftest import PACKAGE_DIR, needs_address_space_limit
+
 from quenbrix import _core
 
 
@@ -232,6 +234,7 @@ def test_core_error_after_canonicalisation_is_still_value_error(tmp_path):
         build(str(tmp_path), [], note_exts=[])
 
 
+@needs_address_space_limit
 def test_path_pool_that_cannot_start_is_a_value_error():
     # A child whose address space cannot hold the requested worker stacks.
     def limit_memory():
@@ -247,7 +250,7 @@ def test_path_pool_that_cannot_start_is_a_value_error():
     """)
     env = {k: v for k, v in os.environ.items() if not k.startswith("RAYON_")}
     env.update(RAYON_NUM_THREADS="100000",
-               PYTHONPATH=os.path.join(os.path.dirname(__file__), "..", "..", "python"))
+               PYTHONPATH=PACKAGE_DIR)
     done = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True,
                           timeout=60, preexec_fn=limit_memory)
     assert done.returncode == 0, done.stderr

@@ -14,7 +14,8 @@ import textwrap
 
 import pytest
 
-PACKAGE = os.path.join(os.path.dirname(__file__), "..", "..", "python")
+from conftest import PACKAGE_DIR
+
 
 # Two workloads per call: small ones, which often ask for the lock back, and
 # a large one, which keeps the workers busy.
@@ -59,6 +60,6 @@ def test_exit_with_daemon_threads_inside_a_call_is_clean(tmp_path, call):
     # Several exits, at different points of the loops.
     for delay in ("0.05", "0.1", "0.2", "0.3"):
         done = subprocess.run([sys.executable, "-c", code, str(tmp_path), delay],
-                              env=dict(os.environ, PYTHONPATH=PACKAGE), capture_output=True, text=True,
+                              env=dict(os.environ, PYTHONPATH=PACKAGE_DIR), capture_output=True, text=True,
                               timeout=60)
         assert (done.returncode, done.stderr) == (0, ""), f"exit after {delay} s"

@@ -6,14 +6,14 @@ import textwrap
 
 import pytest
 
-from quenbrix import _core
+from conftest import PACKAGE_DIR
 
-PACKAGE = os.path.join(os.path.dirname(__file__), "..", "..", "python")
+from quenbrix import _core
 
 
 def run_child(code, threads, timeout=60):
     """Runs `code` in a fresh interpreter (pools are sized once per process)."""
-    env = dict(os.environ, RAYON_NUM_THREADS=str(threads), PYTHONPATH=PACKAGE)
+    env = dict(os.environ, RAYON_NUM_THREADS=str(threads), PYTHONPATH=PACKAGE_DIR)
     env.pop("RAYON_RS_NUM_CPUS", None)
     done = subprocess.run([sys.executable, "-c", textwrap.dedent(code)], env=env, capture_output=True,
                           text=True, timeout=timeout)

@@ -10,8 +10,10 @@ from pathlib import Path
 
 import pytest
 
+from conftest import PACKAGE_DIR
+
 REPO = Path(__file__).resolve().parents[2]
-BUILT = REPO / "python"
+BUILT = Path(PACKAGE_DIR)  # the package the tests import
 SYSTEM_PYTHON = "/usr/bin/python3"
 DEFAULT_PYTHON = "/root/.pyenv/shims/python3"
 
@@ -96,7 +98,7 @@ def test_the_built_module_imports_under_each_interpreter(python):
     if not (os.path.exists(python) and os.access(python, os.X_OK)):
         pytest.skip(f"{python} is not here")
     if not (BUILT / "quenbrix" / "_core.abi3.so").exists():
-        pytest.skip("the module is not built in the source tree")
+        pytest.skip("the module is not built")
     env = dict(os.environ, PYTHONPATH=str(BUILT))
     run = subprocess.run([python, "-c", CHECK], cwd="/", env=env, capture_output=True, text=True)
     if run.returncode != 0 and "pyenv" in run.stderr and "not installed" in run.stderr:

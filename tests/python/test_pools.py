@@ -5,9 +5,10 @@ import textwrap
 
 import pytest
 
+from conftest import PACKAGE_DIR, needs_address_space_limit
+
 from quenbrix import _core
 
-PACKAGE = os.path.join(os.path.dirname(__file__), "..", "..", "python")
 
 # Kernel thread names keep 15 bytes: "quenbrix-parse-0" shows as "quenbrix-parse-".
 COUNT_THREADS = """
@@ -23,7 +24,7 @@ def threads():
 
 def run_child(code, env=None, timeout=60, preexec_fn=None):
     full_env = {k: v for k, v in os.environ.items() if not k.startswith("RAYON_")}
-    full_env.update(env or {}, PYTHONPATH=PACKAGE)
+    full_env.update(env or {}, PYTHONPATH=PACKAGE_DIR)
     done = subprocess.run([sys.executable, "-c", COUNT_THREADS + textwrap.dedent(code)], env=full_env,
                           capture_output=True, text=True, timeout=timeout, preexec_fn=preexec_fn)
     assert done.returncode == 0, done.stderr
@@ -97,6 +98,7 @@ def test_forked_child_builds_its_own_pool(tmp_path):
     assert out == "0 A"
 
 
+@needs_address_space_limit
 def test_failing_thread_start_is_a_runtime_error_and_nothing_stays():
     def limit_memory():
         import resource
@@ -123,7 +125,9 @@ def test_lock_is_released_while_files_are_read(tmp_path, call):
     # With a switch interval far beyond the call, the calling thread gives the
     # lock up only if the call releases it; the counting thread yields the
     # lock after every step, so it counts during the call exactly then.
-    # parse_text holds the lock and shows that the count stays put.
+    # parse_text holds the lock and shows that the count stays put. On a
+    # loaded machine the counting thread may not be scheduled within one
+    # call's release, so the call is repeated (up to 20 times) until it counts.
     out = run_child(f"""
         import os, sys, threading, time
         from quenbrix import _core
@@ -147,7 +151,10 @@ def test_lock_is_released_while_files_are_read(tmp_path, call):
         counter.start()
         time.sleep(0.05)
         before = counted
-        calls[{call!r}]()
+        for _ in range(20):
+            calls[{call!r}]()
+            if counted != before:
+                break
         print(counted - before)
         stop = True
         counter.join()

@@ -15,7 +15,7 @@ import textwrap
 
 import pytest
 
-PACKAGE = os.path.join(os.path.dirname(__file__), "..", "..", "python")
+from conftest import PACKAGE_DIR, SANITIZED
 
 
 def make_special(kind, folder):
@@ -38,10 +38,15 @@ def limit_memory():
 
 
 def run_bounded(code, *args):
-    """Runs `code` with `args` in sys.argv; returns its JSON output."""
+    """Runs `code` with `args` in sys.argv; returns its JSON output. Under
+    AddressSanitizer, which cannot start with an address-space limit, its
+    own limit on the resident size stands in for it."""
+    env = dict(os.environ, PYTHONPATH=PACKAGE_DIR)
+    if SANITIZED:
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "hard_rss_limit_mb=2048"]))
     done = subprocess.run([sys.executable, "-c", textwrap.dedent(code), *args],
-                          env=dict(os.environ, PYTHONPATH=PACKAGE), capture_output=True, text=True,
-                          timeout=20, preexec_fn=limit_memory)
+                          env=env, capture_output=True, text=True,
+                          timeout=20, preexec_fn=None if SANITIZED else limit_memory)
     assert done.returncode == 0, done.stderr
     return json.loads(done.stdout)
 

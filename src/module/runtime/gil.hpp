@@ -33,6 +33,13 @@
 #include <type_traits>
 #include <utility>
 
+// A forced unwind carries no exception object, so a handler of
+// abi::__forced_unwind& binds its reference to null; the handlers only
+// rethrow and never read it. UndefinedBehaviorSanitizer reports that binding
+// as a null reference, so the functions that hold such a handler are left
+// out of its null check.
+#define QB_CATCHES_FORCED_UNWIND __attribute__((no_sanitize("null")))
+
 namespace quenbrix::module {
 
 // The interpreter lock released by the calling thread, with its attach count
@@ -61,7 +68,7 @@ class ReleasedLock {
 };
 
 template <class Work>
-std::invoke_result_t<Work&> without_gil(Work&& work) {
+QB_CATCHES_FORCED_UNWIND std::invoke_result_t<Work&> without_gil(Work&& work) {
   using Out = std::invoke_result_t<Work&>;
   static_assert(!std::is_void_v<Out> && !std::is_reference_v<Out>, "work returns a value");
   ReleasedLock released;

@@ -3,6 +3,7 @@
 #include "module/runtime/guard.hpp"
 
 #include "module/runtime/attach.hpp"
+#include "module/runtime/gil.hpp"
 
 #include <cxxabi.h>
 
@@ -44,7 +45,7 @@ void leave() noexcept { --attach_count(); }
 // neither these helpers nor the entries that call them are noexcept; the
 // thread's attach count no longer matters once it ends.
 template <class Steps>
-void guarded(Steps&& steps) {
+QB_CATCHES_FORCED_UNWIND void guarded(Steps&& steps) {
   try {
     enter();
     steps();
@@ -60,7 +61,7 @@ void guarded(Steps&& steps) {
 // PanicException. Returns whether the body ran to a value or error (true) or
 // threw (false, exception already set).
 template <class Call>
-bool run_body(Call&& call) {
+QB_CATCHES_FORCED_UNWIND bool run_body(Call&& call) {
   try {
     call();
     return true;
