@@ -166,9 +166,22 @@ struct Document {
   std::string label_keys[2];  // normalised labels of the last two definitions read
 };
 
-// Cells of the table row src[s, e): the trimmed [start, end) of each cell.
-void split_table_row(std::string_view src, std::size_t s, std::size_t e,
-                     std::vector<std::pair<std::size_t, std::size_t>>& cells);
+// The cells of the table row src[s, e), one at a time, each as its trimmed
+// [start, end): a row of millions of cells needs no room for them all.
+class TableRowCells {
+ public:
+  TableRowCells() = default;
+  TableRowCells(std::string_view src, std::size_t s, std::size_t e);
+  // The next cell, or false after the last.
+  bool next(std::size_t& start, std::size_t& end);
+
+ private:
+  std::string_view src_;
+  std::size_t s_ = 0, e_ = 0;  // the row without its outer blanks and pipes
+  std::size_t cell_ = 0;       // where the next cell starts
+  bool first_ = true;          // no cell given yet
+  bool done_ = true;
+};
 
 // Builds the block tree of `doc.src` (blocks[0] is the document).
 void parse_blocks(Document& doc);
