@@ -23,7 +23,8 @@ columns wide, a one-column table whose body row is).
 --units measures notes made of one short unit repeated instead (backslash
 escapes are read: '\\n', '\\t', '\\r'); --sweep 1 or --sweep 2 measures every
 unit of one or two characters over ASCII punctuation, "a", space, tab, "\\r"
-and "\\n", and --top shows only the units of the highest ratio.
+and "\\n", and --top shows only the units of the highest ratio. A
+measurement that fails or takes over --timeout seconds shows as "-".
 
 The reference is $QB_REFERENCE_PARSER or --ref, else it is built with
 ../shared/reference/build-pcevents.sh when cargo is there; without either
@@ -160,19 +161,19 @@ print(status("VmHWM:") - before, before - loaded)
 """
 
 
-def ours_kb(path, api):
+def ours_kb(path, api, timeout):
     out = subprocess.run([sys.executable, "-c", OURS, PACKAGE, path, api], check=True, capture_output=True,
-                         text=True)
+                         text=True, timeout=timeout)
     call, utf8 = out.stdout.split()
     return int(call), int(utf8)
 
 
-def reference_kb(binary, path):
+def reference_kb(binary, path, timeout):
     listing = path + ".list"
     with open(listing, "w") as f:
         f.write(path + "\n")
     out = subprocess.run(["/usr/bin/time", "-f", "%M", binary, "--bench", listing, "1"],
-                         check=True, capture_output=True, text=True)
+                         check=True, capture_output=True, text=True, timeout=timeout)
     return int(out.stderr.strip().splitlines()[-1])
 
 
@@ -191,18 +192,26 @@ def reference_binary(given):
     return out.stdout.strip()
 
 
-def measure(name, text, apis, binary):
-    """One note: its size, UTF-8 form, our peak per API and the reference's peak, in MB."""
+def measure(name, text, apis, binary, timeout):
+    """One note: its size, UTF-8 form, our peak per API and the reference's peak, in MB; a
+    measurement that fails or takes over `timeout` seconds is left as None."""
     fd, path = tempfile.mkstemp(suffix=".md", dir=SCRATCH)
     try:
         with os.fdopen(fd, "w", encoding="utf-8", newline="") as f:
             f.write(text)
-        row = {"name": name, "mb": os.path.getsize(path) / 1e6}
+        row = {"name": name, "mb": os.path.getsize(path) / 1e6, "utf8": 0.0, "ref": None}
         for api in apis:
-            call, utf8 = ours_kb(path, api)
-            row[api] = call / 1e3
-            row["utf8"] = utf8 / 1e3
-        row["ref"] = reference_kb(binary, path) / 1e3 if binary else None
+            try:
+                call, utf8 = ours_kb(path, api, timeout)
+                row[api] = call / 1e3
+                row["utf8"] = utf8 / 1e3
+            except (subprocess.SubprocessError, ValueError):
+                row[api] = None
+        if binary:
+            try:
+                row["ref"] = reference_kb(binary, path, timeout) / 1e3
+            except (subprocess.SubprocessError, ValueError):
+                pass
         return row
     finally:
         for p in (path, path + ".list"):
@@ -211,9 +220,10 @@ def measure(name, text, apis, binary):
 
 
 def ratio(row, apis):
-    if row["ref"] is None:
-        return 0.0
-    return max(row[api] for api in apis) / row["ref"]
+    ours = [row[api] for api in apis if row[api] is not None]
+    if row["ref"] is None or not ours:
+        return float("inf") if row["ref"] is not None else 0.0
+    return max(ours) / row["ref"]
 
 
 def print_header(apis, width):
@@ -223,9 +233,11 @@ def print_header(apis, width):
 
 
 def print_row(row, apis, width):
-    cols = "".join(f" {row[api]:17.1f}" for api in apis)
+    # "-": not measured (no reference) or failed or timed out.
+    cols = "".join(f" {row[api]:17.1f}" if row[api] is not None else f" {'-':>17}" for api in apis)
     if row["ref"] is not None:
-        ratios = "".join(f" {row[api] / row['ref']:11.2f}" for api in apis)
+        ratios = "".join(f" {row[api] / row['ref']:11.2f}" if row[api] is not None else f" {'-':>11}"
+                         for api in apis)
         ref = f"{row['ref']:13.1f}"
     else:
         ratios = "".join(f" {'-':>11}" for _ in apis)
@@ -251,6 +263,7 @@ def main():
     ap.add_argument("--sweep", type=int, choices=(1, 2), help="every unit of this many characters")
     ap.add_argument("--top", type=int, help="show only this many units, highest ratio first")
     ap.add_argument("--jobs", type=int, default=1, help="notes measured at once (units only)")
+    ap.add_argument("--timeout", type=float, default=300, help="seconds a measurement may take ('-' past it)")
     args = ap.parse_args()
     apis = [a for a in args.api.split(",") if a]
     for api in apis:
@@ -265,7 +278,7 @@ def main():
             if args.sweep:
                 units += sweep_units(args.sweep)
             with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-                rows = list(pool.map(lambda u: measure(repr(u), repeat_unit(u, size), apis, binary), units))
+                rows = list(pool.map(lambda u: measure(repr(u), repeat_unit(u, size), apis, binary, args.timeout), units))
             if args.top:
                 rows = sorted(rows, key=lambda r: ratio(r, apis), reverse=True)[:args.top]
             width = max(12, *(len(r["name"]) for r in rows))
@@ -280,7 +293,7 @@ def main():
             if shape not in makers:
                 print(f"{shape:<{width}} skipped (no such shape, or no corpus at {args.corpus})")
                 continue
-            print_row(measure(shape, makers[shape](), apis, binary), apis, width)
+            print_row(measure(shape, makers[shape](), apis, binary, args.timeout), apis, width)
     finally:
         shutil.rmtree(SCRATCH, ignore_errors=True)
 

@@ -133,6 +133,11 @@ class ChunkedArray {
   T& operator[](std::size_t i) { return chunks_[i >> kShift].get()[i & (kChunk - 1)]; }
   const T& operator[](std::size_t i) const { return chunks_[i >> kShift].get()[i & (kChunk - 1)]; }
   std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T& back() { return (*this)[size_ - 1]; }
+  void pop_back() { --size_; }
+  // Empties the array but keeps its chunks for what is added next.
+  void clear() { size_ = 0; }
   void push_back(const T& value) {
     if ((size_ >> kShift) == chunks_.size()) {
       std::unique_ptr<T, Free> chunk(static_cast<T*>(::operator new(kChunk * sizeof(T))));
