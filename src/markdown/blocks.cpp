@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "markdown/internal.hpp"
+#include "platform/check.hpp"
 
 namespace quenbrix::markdown::detail {
 
@@ -276,8 +277,8 @@ class BlockParser {
     b.start = start;
     b.seg_begin = b.seg_end = std::uint32_t(doc_.segs.size());
     Block& parent = blk(tip_);
+    if (kind == Kind::Paragraph) b.prev_sibling = parent.last_child;
     if (parent.last_child != kNone) {
-      b.prev = parent.last_child;
       doc_.blocks[parent.last_child].next = idx;
     } else {
       parent.first_child = idx;
@@ -288,17 +289,16 @@ class BlockParser {
     return idx;
   }
 
+  // Takes the open paragraph `i`, its parent's last child, out of the tree.
   void unlink(std::uint32_t i) {
     Block& b = blk(i);
     Block& parent = blk(b.parent);
-    if (b.prev != kNone)
-      blk(b.prev).next = b.next;
+    QB_INVARIANT(parent.last_child == i, "Markdown: only a last child is taken out of the tree");
+    if (b.prev_sibling != kNone)
+      blk(b.prev_sibling).next = kNone;
     else
-      parent.first_child = b.next;
-    if (b.next != kNone)
-      blk(b.next).prev = b.prev;
-    else
-      parent.last_child = b.prev;
+      parent.first_child = kNone;
+    parent.last_child = b.prev_sibling;
     b.removed = true;
   }
 
@@ -484,7 +484,7 @@ class BlockParser {
             advance_offset(b.marker_offset + b.padding, true);
           else
             advance_next_nonspace();
-        } else if (indent_ >= b.marker_offset + b.padding) {
+        } else if (indent_ >= std::size_t(b.marker_offset) + b.padding) {
           advance_offset(b.marker_offset + b.padding, true);
         } else {
           return Continuation::Ends;

@@ -13,7 +13,6 @@
 
 #include "markdown/internal.hpp"
 #include "markdown/tables.hpp"
-#include "platform/check.hpp"
 #include "unicode/unicode.hpp"
 
 namespace quenbrix::markdown::detail {
@@ -30,12 +29,10 @@ enum class TextFrom : std::uint8_t {
 
 // One inline event to be, in a list linked forward only. A paragraph of
 // punctuation holds about one per byte, so it is packed into 20 bytes: its
-// range in the block text takes 40 bits a position (InlineParser::run turns
-// down a longer text), and the link of a Start or End shares one index with
+// range in the block text takes 40 bits a position (as a block's in the
+// input does: see kMaxTextSize), and the link of a Start or End shares one index with
 // a stored text.
 struct Node {
-  static constexpr std::size_t kMaxPos = (std::size_t(1) << 40) - 1;
-
   std::uint32_t next = kNone;
   std::uint32_t aux = kNone;  // Link and Image: InlineParser::links_; TextFrom::Stored: texts_
   std::uint32_t bs_lo = 0, be_lo = 0;
@@ -196,7 +193,6 @@ class InlineParser {
     quote_lines_.clear();
     quote_lines_known_ = false;
     build_text();
-    QB_INVARIANT(buf_.size() < Node::kMaxPos, "Markdown: a block of a terabyte or more");
     pos_ = text_start_ = line_start_ = line_text_ = 0;
     done_ = false;
     parse();

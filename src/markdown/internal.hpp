@@ -56,18 +56,25 @@ inline bool is_container(Kind k) {
          k == Kind::FootnoteDefinition;
 }
 
-// Packed into 64 bytes: a large note holds hundreds of thousands of
-// blocks. Fields that only one or two kinds use share storage, and what the
-// rare kinds (code blocks, footnote definitions, tables) need beyond that
-// lives in Document::extras.
+// Packed into 48 bytes: a large note holds hundreds of thousands of
+// blocks, and a line of ">" one block quote per byte. The byte range takes
+// 40 bits a position (Parser turns down a text of a terabyte or more), and
+// the small fields share its two words. Fields that only one or two kinds
+// use share storage, and what the rare kinds (code blocks, footnote
+// definitions, tables) need beyond that lives in Document::extras.
 struct Block {
-  Kind kind = Kind::Document;
-  char marker = 0;  // list bullet or ordered delimiter; fence character
-  std::uint8_t level = 0;
-  std::uint8_t html_type = 0;
+  std::size_t start : 40 = 0;
+  Kind kind : 4 = Kind::Document;
+  std::size_t level : 3 = 0;      // Heading: 1..6
+  std::size_t html_type : 3 = 0;  // HtmlBlock: 1..7
   // Task marker (1 open, 2 checked) of an item whose first line holds only
   // it, or of the paragraph that follows it on an item's first line.
-  std::uint8_t task = 0;
+  std::size_t task : 2 = 0;
+  std::size_t fence_offset : 2 = 0;   // at most 3
+  std::size_t marker_offset : 2 = 0;  // at most 3
+  std::size_t padding : 4 = 0;        // marker width and spaces: at most 15
+  std::size_t end : 40 = 0;
+  std::size_t marker : 8 = 0;  // list bullet or ordered delimiter; fence character
   bool open : 1 = true;
   bool last_line_blank : 1 = false;
   bool last_line_checked : 1 = false;
@@ -77,11 +84,8 @@ struct Block {
   bool ordered : 1 = false;
   bool removed : 1 = false;
   bool info_seen : 1 = false;
-  bool empty_start : 1 = false;    // Item whose first line holds nothing after the marker
-  std::uint8_t fence_offset = 0;   // at most 3
-  std::uint8_t marker_offset = 0;  // at most 3
-  std::uint8_t padding = 0;        // marker width and spaces: at most 15
-  std::uint32_t parent = kNone, first_child = kNone, last_child = kNone, next = kNone, prev = kNone;
+  bool empty_start : 1 = false;  // Item whose first line holds nothing after the marker
+  std::uint32_t parent = kNone, first_child = kNone, last_child = kNone, next = kNone;
   std::uint32_t seg_begin = 0, seg_end = 0;  // leaf lines in Document::segs
   union {
     std::uint32_t start_number = 1;  // List: at most nine digits
@@ -91,10 +95,17 @@ struct Block {
     // paragraph's).
     std::uint32_t task_gap;
   };
-  std::uint32_t extra = kNone;  // CodeBlock, FootnoteDefinition, Table: in Document::extras
-  std::size_t start = 0, end = 0;
+  union {
+    std::uint32_t extra = kNone;  // CodeBlock, FootnoteDefinition, Table: in Document::extras
+    // Paragraph: the sibling before it. Only an open paragraph, always its
+    // parent's last child, is ever taken out of the tree (when it held
+    // only link reference definitions), so no other block needs the link.
+    std::uint32_t prev_sibling;
+  };
 };
-static_assert(sizeof(Block) <= 64);
+static_assert(sizeof(Block) == 48);
+static_assert(std::uint8_t(Kind::MetadataBlock) < 16);
+inline constexpr std::size_t kMaxTextSize = (std::size_t(1) << 40) - 1;
 
 // What a code block (its info string), a footnote definition (its label)
 // or a table (its column alignments in Document::aligns) holds besides its

@@ -5,6 +5,7 @@
 
 #include "markdown/internal.hpp"
 #include "markdown/markdown.hpp"
+#include "platform/check.hpp"
 
 namespace quenbrix::markdown {
 
@@ -319,6 +320,8 @@ struct Parser::Impl {
 };
 
 Parser::Parser(std::string_view text, Options options) : impl_(std::make_unique<Impl>()) {
+  // Blocks and inline nodes keep positions in 40 bits.
+  QB_INVARIANT(text.size() <= detail::kMaxTextSize, "Markdown: a text of a terabyte or more");
   impl_->doc.src = text;
   impl_->doc.options = options;
   detail::parse_blocks(impl_->doc);
