@@ -57,7 +57,7 @@ std::vector<TagPosition> tag_positions(std::string_view source) {
   const LineIndex index = build_line_index(source);
   const std::optional<FrontMatter> front = find_front_matter(source, index);
   MarkdownScan scan = markdown_walk(source, source, index, true, false);
-  const MaskedSource masked = mask_math(source, range_of(front), std::move(scan.ranges));
+  const MaskedSource masked = mask_math(source, range_of(front), std::move(scan.ranges), true);
   return tag_label_positions(masked.masked(), source, index);
 }
 
