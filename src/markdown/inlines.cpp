@@ -237,21 +237,17 @@ class InlineParser {
     while (cursor_ != kNone) {
       const Node& nd = nodes_[cursor_];
       cursor_ = nd.next;
-      const std::size_t start = map(nd.bs());
+      const std::size_t bs = nd.bs(), len = nd.be() - bs;
+      const std::size_t start = map(bs);
+      // Views into the input, whose ranges lie inside it.
       std::string_view text;
-      switch (nd.from()) {
-        case TextFrom::None:
-          break;
-        case TextFrom::Range:
-          text = doc_.src.substr(start, nd.be() - nd.bs());
-          break;
-        case TextFrom::Escape:
-          text = doc_.src.substr(start + 1, 1);
-          break;
-        case TextFrom::Stored:
-          text = texts_[nd.aux];
-          break;
-      }
+      const TextFrom from = nd.from();
+      if (from == TextFrom::Range)
+        text = std::string_view(doc_.src.data() + start, len);
+      else if (from == TextFrom::Escape)
+        text = std::string_view(doc_.src.data() + start + 1, 1);
+      else if (from == TextFrom::Stored)
+        text = texts_[nd.aux];
       if (nd.kind == EventKind::Text && text.empty()) continue;
       // Reset by copying a constant: assigning Event{} builds a temporary
       // on the stack and then copies it, on every inline event.
@@ -260,7 +256,7 @@ class InlineParser {
       ev.kind = nd.kind;
       ev.tag = nd.tag();
       ev.start = start;
-      ev.end = map(nd.be());
+      ev.end = map(bs + len);
       ev.text = text;
       if (ev.tag == Tag::Link || ev.tag == Tag::Image) {
         const LinkAttr& a = links_[nd.aux];
@@ -366,11 +362,11 @@ class InlineParser {
     nd.set_be(be);
     nd.set_from(from);
     if (tail_ != kNone)
-      nodes_[tail_].next = idx;
+      tail_node_->next = idx;
     else
       head_ = idx;
     tail_ = idx;
-    nodes_.push_back(nd);
+    tail_node_ = &nodes_.push_back(nd);
     return idx;
   }
   // Appends a node over [bs, be) whose text is `text`.
@@ -387,7 +383,10 @@ class InlineParser {
   void insert_after(std::uint32_t at, std::uint32_t idx) {
     Node& a = nodes_[at];
     nodes_[idx].next = a.next;
-    if (a.next == kNone) tail_ = idx;
+    if (a.next == kNone) {
+      tail_ = idx;
+      tail_node_ = &nodes_[idx];
+    }
     a.next = idx;
   }
   // Turns node `idx` into a Start or End of `tag` over [bs, be).
@@ -996,6 +995,7 @@ class InlineParser {
     Node& nd = nodes_[op.node];
     nd.next = kNone;
     tail_ = op.node;
+    tail_node_ = &nd;
     std::uint32_t at = op.node;
     if (op.image) {
       // The "!" stays text.
@@ -1211,6 +1211,7 @@ class InlineParser {
   // Chunked, so that growing to millions of nodes never holds them twice.
   ChunkedArray<Node, 10> nodes_;
   std::uint32_t head_ = kNone, tail_ = kNone;
+  Node* tail_node_ = nullptr;  // nodes_[tail_]: chunks never move
   ChunkedArray<LinkAttr> links_;
   ChunkedArray<std::string_view> texts_;  // texts of TextFrom::Stored nodes
   ChunkedArray<Delim, 10> delims_;

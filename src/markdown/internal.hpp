@@ -64,9 +64,9 @@ inline bool is_container(Kind k) {
 // definitions, tables) need beyond that lives in Document::extras.
 struct Block {
   std::size_t start : 40 = 0;
-  Kind kind : 4 = Kind::Document;
-  std::size_t level : 3 = 0;      // Heading: 1..6
-  std::size_t html_type : 3 = 0;  // HtmlBlock: 1..7
+  Kind kind : 8 = Kind::Document;  // a byte of its own: read at every step
+  std::size_t level : 3 = 0;       // Heading: 1..6
+  std::size_t html_type : 3 = 0;   // HtmlBlock: 1..7
   // Task marker (1 open, 2 checked) of an item whose first line holds only
   // it, or of the paragraph that follows it on an item's first line.
   std::size_t task : 2 = 0;
@@ -104,7 +104,6 @@ struct Block {
   };
 };
 static_assert(sizeof(Block) == 48);
-static_assert(std::uint8_t(Kind::MetadataBlock) < 16);
 inline constexpr std::size_t kMaxTextSize = (std::size_t(1) << 40) - 1;
 
 // What a code block (its info string), a footnote definition (its label)
@@ -149,19 +148,26 @@ class ChunkedArray {
   void pop_back() { --size_; }
   // Empties the array but keeps its chunks for what is added next.
   void clear() { size_ = 0; }
-  void push_back(const T& value) {
-    if ((size_ >> kShift) == chunks_.size()) {
-      std::unique_ptr<T, Free> chunk(static_cast<T*>(::operator new(kChunk * sizeof(T))));
-      chunks_.push_back(std::move(chunk));
-    }
-    ::new (&(*this)[size_]) T(value);
+  // Adds `value` at the end; returns the element added.
+  T& push_back(const T& value) {
+    const std::size_t c = size_ >> kShift;
+    if (c == chunks_.size()) [[unlikely]]
+      add_chunk();
+    T* at = ::new (chunks_[c].get() + (size_ & (kChunk - 1))) T(value);
     ++size_;
+    return *at;
   }
 
  private:
   struct Free {
     void operator()(T* p) const { ::operator delete(p); }
   };
+  // Out of line, so that adding to a chunk with room stays a few
+  // instructions.
+  [[gnu::noinline]] void add_chunk() {
+    std::unique_ptr<T, Free> chunk(static_cast<T*>(::operator new(kChunk * sizeof(T))));
+    chunks_.push_back(std::move(chunk));
+  }
   std::vector<std::unique_ptr<T, Free>> chunks_;
   std::size_t size_ = 0;
 };
