@@ -517,9 +517,7 @@ class InlineParser {
             ++p;
             continue;
           }
-          add_text(text_start, p);
-          p = delimiter_run(p, char(c));
-          text_start = p;
+          p = delimiter_run(p, char(c), text_start);
           continue;
         }
         case '[':
@@ -747,7 +745,11 @@ class InlineParser {
     return pos;
   }
 
-  std::size_t delimiter_run(std::size_t p, char c) {
+  // The delimiter run of `c` at p. One that may open or close becomes a
+  // node and a delimiter record, after a node for the text since
+  // `text_start`; any other stays part of the text. Returns the position
+  // after the run.
+  std::size_t delimiter_run(std::size_t p, char c, std::size_t& text_start) {
     std::size_t len = 0;
     while (p + len < n_ && buf_[p + len] == c) ++len;
     std::uint32_t before = prev_char(p);
@@ -777,8 +779,12 @@ class InlineParser {
     } else {
       can_open = can_close = false;
     }
-    std::uint32_t node = append(EventKind::Text, p, p + len, TextFrom::Range);
+    // A run that can neither open nor close stays part of the text around
+    // it: a paragraph of words joined by "_" or "~" needs no node per run.
     if (can_open || can_close) {
+      add_text(text_start, p);
+      text_start = p + len;
+      std::uint32_t node = append(EventKind::Text, p, p + len, TextFrom::Range);
       Delim d{node, std::uint32_t(len),    delim_top_, kNone,
               c,    std::uint8_t(len % 3), can_open,   can_close};
       auto idx = std::uint32_t(delims_.size());
