@@ -20,8 +20,9 @@ ones (a paragraph of "*_", "*[", "<*" or "[\n" repeated, one table cell full
 of escaped pipes, a table whose header and delimiter rows are millions of
 columns wide, a one-column table whose body row is).
 
---units measures notes made of one short unit repeated instead (backslash
-escapes are read: '\\n', '\\t', '\\r'); --sweep 1 or --sweep 2 measures every
+--unit (once per unit; write --unit=-x for a unit that starts with "-")
+measures notes made of one short unit repeated instead (backslash escapes
+are read: '\\n', '\\t', '\\r'); --sweep 1 or --sweep 2 measures every
 unit of one or two characters over ASCII punctuation, "a", space, tab, "\\r"
 and "\\n", and --top shows only the units of the highest ratio. A
 measurement that fails or takes over --timeout seconds shows as "-".
@@ -32,7 +33,7 @@ that column is skipped with a message.
 
     python3 bench/bench_memory.py [--mb 10] [--corpus /tmp/corpus/corpus] [--shapes table,list,...]
                                   [--api parse_text,tag_positions] [--ref PCEVENTS]
-    python3 bench/bench_memory.py --units '*_' '[\\n' [--mb 10]
+    python3 bench/bench_memory.py --unit '*_' --unit '[\\n' --unit='-\\n' [--mb 10]
     python3 bench/bench_memory.py --sweep 2 --mb 1 --top 20 [--jobs 4]
 """
 
@@ -259,7 +260,7 @@ def main():
     ap.add_argument("--api", default="parse_text,tag_positions",
                     help="comma-separated: parse_text, tag_positions or both")
     ap.add_argument("--ref", help="the reference's pcevents binary")
-    ap.add_argument("--units", nargs="+", help="short units to repeat into notes (backslash escapes read)")
+    ap.add_argument("--unit", action="append", help="a short unit to repeat into a note (backslash escapes read)")
     ap.add_argument("--sweep", type=int, choices=(1, 2), help="every unit of this many characters")
     ap.add_argument("--top", type=int, help="show only this many units, highest ratio first")
     ap.add_argument("--jobs", type=int, default=1, help="notes measured at once (units only)")
@@ -273,8 +274,8 @@ def main():
     binary = reference_binary(args.ref)
     os.makedirs(SCRATCH, exist_ok=True)
     try:
-        if args.units or args.sweep:
-            units = [codecs.decode(u, "unicode_escape") for u in args.units or []]
+        if args.unit or args.sweep:
+            units = [codecs.decode(u, "unicode_escape") for u in args.unit or []]
             if args.sweep:
                 units += sweep_units(args.sweep)
             with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
