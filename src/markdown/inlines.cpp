@@ -29,9 +29,9 @@ enum class TextFrom : std::uint8_t {
 
 // One inline event to be, in a list linked forward only. A paragraph of
 // punctuation holds about one per byte, so it is packed into 20 bytes: its
-// range in the block text takes 40 bits a position (as a block's in the
-// input does: see kMaxTextSize), and the link of a Start or End shares one index with
-// a stored text.
+// range in the block text takes 40 bits a position (as a block's range in
+// the input does: see kMaxTextSize), and the link of a Start or End shares
+// one index with a stored text.
 struct Node {
   std::uint32_t next = kNone;
   std::uint32_t aux = kNone;  // Link and Image: InlineParser::links_; TextFrom::Stored: texts_
@@ -79,7 +79,7 @@ static_assert(sizeof(Delim) == 20);
 
 // An open "[" or "![": 12 bytes, as a paragraph of brackets holds one per
 // byte. Its text position after the bracket is its node's start plus its
-// length (InlineParser::after).
+// length (InlineParser::bracket_after).
 struct Bracket {
   std::uint32_t node;
   std::uint32_t delim_top;  // top of the delimiter stack when pushed
