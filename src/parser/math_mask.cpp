@@ -96,26 +96,34 @@ MaskedSource mask_math(std::string_view source, std::optional<ByteRange> front_m
   // a pair around a blank line is passed over and its closer opens the next
   // pair. The "$$" spans pair consecutive markers from left to right, with
   // no blank-line rule. Both are found in one pass over the markers.
-  const bool check_blank_lines = count_double_dollars(masked) % 2 == 1;
+  // The text alone needs no display math, and its "$$" spans are blanked
+  // as they are found: the scan goes on after each one's end.
+  const bool check_blank_lines = !text_only && count_double_dollars(masked) % 2 == 1;
   std::vector<ByteRange> spans;
   {
     DoubleDollars markers(masked);
     std::size_t display_open = kNotFound, span_open = kNotFound;
     for (std::size_t at; markers.next(at);) {
-      if (display_open == kNotFound) {
-        display_open = at;
-      } else if (check_blank_lines && has_inner_blank_line(masked, display_open + 2, at)) {
-        display_open = at;
-      } else {
-        if (!text_only) append_merged(out.display_math, ByteRange{display_open, at + 2});
-        display_open = kNotFound;
+      if (!text_only) {
+        if (display_open == kNotFound) {
+          display_open = at;
+        } else if (check_blank_lines && has_inner_blank_line(masked, display_open + 2, at)) {
+          display_open = at;
+        } else {
+          append_merged(out.display_math, ByteRange{display_open, at + 2});
+          display_open = kNotFound;
+        }
       }
       if (span_open == kNotFound) {
         span_open = at;
-      } else {
-        append_merged(spans, ByteRange{span_open, at + 2});
-        span_open = kNotFound;
+        continue;
       }
+      const ByteRange span{span_open, at + 2};
+      span_open = kNotFound;
+      if (text_only)
+        mask_range_in_place(masked, span);
+      else
+        append_merged(spans, span);
     }
   }
   mask_ranges_in_place(masked, spans);
