@@ -1,36 +1,60 @@
-"""Peak memory of parse_text against the reference Markdown parser, per note shape.
+"""Peak memory of parse_text and tag_positions against the reference Markdown parser, per note shape.
 
-For each shape (one large table, one long list, one long block quote,
-paragraphs, and the shared notes corpus joined into one note) the script
-writes a note of about --mb megabytes to a scratch folder and measures, each
-in a fresh process:
+For each shape the script writes a note of about --mb megabytes to a scratch
+folder and measures, each in a fresh process:
 
-- quenbrix: the peak resident memory of one parse_text call beyond what the
-  process held with the note already loaded as a str (the peak is reset
-  through /proc/self/clear_refs right before the call). parse_text reads a
-  str through its UTF-8 form, which CPython makes once and keeps inside the
-  str for a str that is not pure ASCII; that form is made before the
-  measurement and shown in its own column (the "UTF-8 MB" column), as part
-  of the input string, not of the call;
+- quenbrix, once per API call named in --api (parse_text, tag_positions or
+  both): the peak resident memory of one call beyond what the process held
+  with the note already loaded as a str (the peak is reset through
+  /proc/self/clear_refs right before the call). Both calls read a str
+  through its UTF-8 form, which CPython makes once and keeps inside the str
+  for a str that is not pure ASCII; that form is made before the measurement
+  and shown in its own column (the "UTF-8 MB" column), as part of the input
+  string, not of the call;
 - the reference parser (pulldown-cmark, `pcevents --bench LIST 1`): its whole
   peak resident memory, note included, as /usr/bin/time reports it.
 
-The reference is built with ../shared/reference/build-pcevents.sh when cargo
-is there; without cargo that column is skipped with a message.
+Shapes: ordinary notes (one large table, one long list, one long block
+quote, paragraphs, the shared notes corpus joined into one note) and hostile
+ones (a paragraph of "*_", "*[", "<*" or "[\n" repeated, one table cell full
+of escaped pipes, a table whose header and delimiter rows are millions of
+columns wide, a one-column table whose body row is).
+
+--unit (once per unit; write --unit=-x for a unit that starts with "-")
+measures notes made of one short unit repeated instead (backslash escapes
+are read: '\\n', '\\t', '\\r'); --sweep 1 or --sweep 2 measures every
+unit of one or two characters over ASCII punctuation, "a", space, tab, "\\r"
+and "\\n", and --top shows only the units of the highest ratio. A
+measurement that fails or takes over --timeout seconds shows as "-".
+
+The reference is $QB_REFERENCE_PARSER or --ref, else it is built with
+../shared/reference/build-pcevents.sh when cargo is there; without either
+that column is skipped with a message.
 
     python3 bench/bench_memory.py [--mb 10] [--corpus /tmp/corpus/corpus] [--shapes table,list,...]
+                                  [--api parse_text,tag_positions] [--ref PCEVENTS]
+    python3 bench/bench_memory.py --unit '*_' --unit '[\\n' --unit='-\\n' [--mb 10]
+    python3 bench/bench_memory.py --sweep 2 --mb 1 --top 20 [--jobs 4]
 """
 
 import argparse
+import codecs
+import concurrent.futures
 import os
 import shutil
+import string
 import subprocess
 import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PACKAGE = os.path.join(HERE, "..", "python")
 SCRATCH = "/tmp/qb-bench-memory"
 BUILD_REF = os.path.join(HERE, "..", "..", "shared", "reference", "build-pcevents.sh")
+APIS = ("parse_text", "tag_positions")
+# The characters of swept units: what opens or closes inline and block
+# constructs, a letter, and the white space that ends or indents lines.
+SWEEP_CHARS = string.punctuation + "a \t\r\n"
 
 
 def repeat_to(make_line, size):
@@ -41,6 +65,10 @@ def repeat_to(make_line, size):
         total += len(line)
         i += 1
     return "".join(out)
+
+
+def repeat_unit(unit, size):
+    return unit * max(1, size // len(unit))
 
 
 def table(size):
@@ -59,6 +87,22 @@ def paragraphs(size):
     return repeat_to(lambda i: f"A line of prose number {i} with a few words.\n" + ("\n" if i % 5 == 4 else ""), size)
 
 
+def escaped_pipes(size):
+    # One body cell holds every "\|": a single cell as long as the note.
+    return "|a|\n|-|\n|" + repeat_unit("\\|", size)
+
+
+def wide_head(size):
+    # Header and delimiter rows of size/4 columns each.
+    columns = size // 4
+    return "|a" * columns + "|\n" + "|-" * columns + "|\n"
+
+
+def wide_row(size):
+    # A one-column table whose one body row has size/2 cells.
+    return "|a|\n|-|\n" + "|a" * (size // 2) + "|\n"
+
+
 def corpus(root):
     parts = []
     for folder, _, files in sorted(os.walk(root)):
@@ -69,11 +113,34 @@ def corpus(root):
     return "\n\n".join(parts)
 
 
+def shape_makers(size, corpus_root):
+    makers = {
+        "table": lambda: table(size),
+        "list": lambda: list_note(size),
+        "quote": lambda: quote(size),
+        "paragraphs": lambda: paragraphs(size),
+        "star-underscore": lambda: repeat_unit("*_", size),
+        "star-bracket": lambda: repeat_unit("*[", size),
+        "angle-star": lambda: repeat_unit("<*", size),
+        "bracket-newline": lambda: repeat_unit("[\n", size),
+        "escaped-pipes": lambda: escaped_pipes(size),
+        "wide-head": lambda: wide_head(size),
+        "wide-row": lambda: wide_row(size),
+    }
+    if os.path.isdir(corpus_root):
+        makers["corpus"] = lambda: corpus(corpus_root)
+    return makers
+
+
+DEFAULT_SHAPES = ("table,list,quote,paragraphs,corpus,star-underscore,star-bracket,angle-star,"
+                  "bracket-newline,escaped-pipes,wide-head,wide-row")
+
 OURS = r"""
 import ctypes, os, sys
 sys.path.insert(0, sys.argv[1])
 from quenbrix import _core
-with open(sys.argv[2], encoding="utf-8") as f:
+call = getattr(_core, sys.argv[3])
+with open(sys.argv[2], encoding="utf-8", newline="") as f:
     text = f.read()
 
 def status(key):
@@ -90,27 +157,31 @@ utf8_form(text, None)
 before = status("VmRSS:")
 with open("/proc/self/clear_refs", "w") as f:
     f.write("5")
-_core.parse_text(text)
+call(text)
 print(status("VmHWM:") - before, before - loaded)
 """
 
 
-def ours_kb(path):
-    out = subprocess.run([sys.executable, "-c", OURS, PACKAGE, path], check=True, capture_output=True, text=True)
+def ours_kb(path, api, timeout):
+    out = subprocess.run([sys.executable, "-c", OURS, PACKAGE, path, api], check=True, capture_output=True,
+                         text=True, timeout=timeout)
     call, utf8 = out.stdout.split()
     return int(call), int(utf8)
 
 
-def reference_kb(binary, path):
+def reference_kb(binary, path, timeout):
     listing = path + ".list"
     with open(listing, "w") as f:
         f.write(path + "\n")
     out = subprocess.run(["/usr/bin/time", "-f", "%M", binary, "--bench", listing, "1"],
-                         check=True, capture_output=True, text=True)
+                         check=True, capture_output=True, text=True, timeout=timeout)
     return int(out.stderr.strip().splitlines()[-1])
 
 
-def reference_binary():
+def reference_binary(given):
+    given = given or os.environ.get("QB_REFERENCE_PARSER")
+    if given:
+        return given
     cargo = shutil.which("cargo") or os.path.expanduser("~/.cargo/bin/cargo")
     if not os.path.exists(cargo):
         print("cargo not found: the reference parser is skipped")
@@ -122,35 +193,110 @@ def reference_binary():
     return out.stdout.strip()
 
 
+def measure(name, text, apis, binary, timeout):
+    """One note: its size, UTF-8 form, our peak per API and the reference's peak, in MB; a
+    measurement that fails or takes over `timeout` seconds is left as None."""
+    fd, path = tempfile.mkstemp(suffix=".md", dir=SCRATCH)
+    try:
+        with os.fdopen(fd, "w", encoding="utf-8", newline="") as f:
+            f.write(text)
+        row = {"name": name, "mb": os.path.getsize(path) / 1e6, "utf8": 0.0, "ref": None}
+        for api in apis:
+            try:
+                call, utf8 = ours_kb(path, api, timeout)
+                row[api] = call / 1e3
+                row["utf8"] = utf8 / 1e3
+            except (subprocess.SubprocessError, ValueError):
+                row[api] = None
+        if binary:
+            try:
+                row["ref"] = reference_kb(binary, path, timeout) / 1e3
+            except (subprocess.SubprocessError, ValueError):
+                pass
+        return row
+    finally:
+        for p in (path, path + ".list"):
+            if os.path.exists(p):
+                os.remove(p)
+
+
+def ratio(row, apis):
+    ours = [row[api] for api in apis if row[api] is not None]
+    if row["ref"] is None or not ours:
+        return float("inf") if row["ref"] is not None else 0.0
+    return max(ours) / row["ref"]
+
+
+def print_header(apis, width):
+    cols = "".join(f" {api + ' MB':>17}" for api in apis)
+    ratios = "".join(f" {'ratio ' + api[:5]:>11}" for api in apis)
+    print(f"{'note':<{width}} {'MB':>6} {'UTF-8 MB':>9}{cols} {'reference MB':>13}{ratios}")
+
+
+def print_row(row, apis, width):
+    # "-": not measured (no reference) or failed or timed out.
+    cols = "".join(f" {row[api]:17.1f}" if row[api] is not None else f" {'-':>17}" for api in apis)
+    if row["ref"] is not None:
+        ratios = "".join(f" {row[api] / row['ref']:11.2f}" if row[api] is not None else f" {'-':>11}"
+                         for api in apis)
+        ref = f"{row['ref']:13.1f}"
+    else:
+        ratios = "".join(f" {'-':>11}" for _ in apis)
+        ref = f"{'-':>13}"
+    print(f"{row['name']:<{width}} {row['mb']:6.1f} {row['utf8']:9.1f}{cols} {ref}{ratios}", flush=True)
+
+
+def sweep_units(length):
+    if length == 1:
+        return list(SWEEP_CHARS)
+    return [a + b for a in SWEEP_CHARS for b in SWEEP_CHARS]
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--mb", type=float, default=10)
     ap.add_argument("--corpus", default="/tmp/corpus/corpus")
-    ap.add_argument("--shapes", default="table,list,quote,paragraphs,corpus")
+    ap.add_argument("--shapes", default=DEFAULT_SHAPES)
+    ap.add_argument("--api", default="parse_text,tag_positions",
+                    help="comma-separated: parse_text, tag_positions or both")
+    ap.add_argument("--ref", help="the reference's pcevents binary")
+    ap.add_argument("--unit", action="append", help="a short unit to repeat into a note (backslash escapes read)")
+    ap.add_argument("--sweep", type=int, choices=(1, 2), help="every unit of this many characters")
+    ap.add_argument("--top", type=int, help="show only this many units, highest ratio first")
+    ap.add_argument("--jobs", type=int, default=1, help="notes measured at once (units only)")
+    ap.add_argument("--timeout", type=float, default=300, help="seconds a measurement may take ('-' past it)")
     args = ap.parse_args()
+    apis = [a for a in args.api.split(",") if a]
+    for api in apis:
+        if api not in APIS:
+            sys.exit(f"unknown --api {api}: choose from {', '.join(APIS)}")
     size = int(args.mb * 1e6)
-    makers = {"table": lambda: table(size), "list": lambda: list_note(size), "quote": lambda: quote(size),
-              "paragraphs": lambda: paragraphs(size)}
-    if os.path.isdir(args.corpus):
-        makers["corpus"] = lambda: corpus(args.corpus)
-    binary = reference_binary()
+    binary = reference_binary(args.ref)
     os.makedirs(SCRATCH, exist_ok=True)
-    print(f"{'shape':<12} {'MB':>6} {'UTF-8 MB':>9} {'quenbrix MB':>12} {'reference MB':>13} {'ratio':>6}")
-    for shape in args.shapes.split(","):
-        if shape not in makers:
-            print(f"{shape:<12} skipped (no such shape, or no corpus at {args.corpus})")
-            continue
-        path = os.path.join(SCRATCH, shape + ".md")
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(makers[shape]())
-        mb = os.path.getsize(path) / 1e6
-        ours, utf8 = (kb / 1e3 for kb in ours_kb(path))
-        if binary:
-            ref = reference_kb(binary, path) / 1e3
-            print(f"{shape:<12} {mb:6.1f} {utf8:9.1f} {ours:12.1f} {ref:13.1f} {ours / ref:6.2f}")
-        else:
-            print(f"{shape:<12} {mb:6.1f} {utf8:9.1f} {ours:12.1f} {'-':>13} {'-':>6}")
-    shutil.rmtree(SCRATCH, ignore_errors=True)
+    try:
+        if args.unit or args.sweep:
+            units = [codecs.decode(u, "unicode_escape") for u in args.unit or []]
+            if args.sweep:
+                units += sweep_units(args.sweep)
+            with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+                rows = list(pool.map(lambda u: measure(repr(u), repeat_unit(u, size), apis, binary, args.timeout), units))
+            if args.top:
+                rows = sorted(rows, key=lambda r: ratio(r, apis), reverse=True)[:args.top]
+            width = max(12, *(len(r["name"]) for r in rows))
+            print_header(apis, width)
+            for row in rows:
+                print_row(row, apis, width)
+            return
+        makers = shape_makers(size, args.corpus)
+        width = 16
+        print_header(apis, width)
+        for shape in args.shapes.split(","):
+            if shape not in makers:
+                print(f"{shape:<{width}} skipped (no such shape, or no corpus at {args.corpus})")
+                continue
+            print_row(measure(shape, makers[shape](), apis, binary, args.timeout), apis, width)
+    finally:
+        shutil.rmtree(SCRATCH, ignore_errors=True)
 
 
 if __name__ == "__main__":

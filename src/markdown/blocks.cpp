@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "markdown/internal.hpp"
+#include "platform/check.hpp"
 
 namespace quenbrix::markdown::detail {
 
@@ -276,8 +277,8 @@ class BlockParser {
     b.start = start;
     b.seg_begin = b.seg_end = std::uint32_t(doc_.segs.size());
     Block& parent = blk(tip_);
+    if (kind == Kind::Paragraph) b.prev_sibling = parent.last_child;
     if (parent.last_child != kNone) {
-      b.prev = parent.last_child;
       doc_.blocks[parent.last_child].next = idx;
     } else {
       parent.first_child = idx;
@@ -288,17 +289,16 @@ class BlockParser {
     return idx;
   }
 
+  // Takes the open paragraph `i`, its parent's last child, out of the tree.
   void unlink(std::uint32_t i) {
     Block& b = blk(i);
     Block& parent = blk(b.parent);
-    if (b.prev != kNone)
-      blk(b.prev).next = b.next;
+    QB_INVARIANT(parent.last_child == i, "Markdown: only a last child is taken out of the tree");
+    if (b.prev_sibling != kNone)
+      blk(b.prev_sibling).next = kNone;
     else
-      parent.first_child = b.next;
-    if (b.next != kNone)
-      blk(b.next).prev = b.prev;
-    else
-      parent.last_child = b.prev;
+      parent.first_child = kNone;
+    parent.last_child = b.prev_sibling;
     b.removed = true;
   }
 
@@ -484,7 +484,7 @@ class BlockParser {
             advance_offset(b.marker_offset + b.padding, true);
           else
             advance_next_nonspace();
-        } else if (indent_ >= b.marker_offset + b.padding) {
+        } else if (indent_ >= std::size_t(b.marker_offset) + b.padding) {
           advance_offset(b.marker_offset + b.padding, true);
         } else {
           return Continuation::Ends;
@@ -1330,28 +1330,45 @@ class BlockParser {
 
 }  // namespace
 
-void split_table_row(std::string_view src, std::size_t s, std::size_t e,
-                     std::vector<std::pair<std::size_t, std::size_t>>& cells) {
-  // A pipe right after a backslash never separates cells, however many
-  // backslashes stand before it.
-  auto separates = [&](std::size_t i) { return src[i] == '|' && !(i > s && src[i - 1] == '\\'); };
+TableRowCells::TableRowCells(std::string_view src, std::size_t s, std::size_t e)
+    : src_(src), done_(false) {
   while (s < e && is_space_or_tab(src[s])) ++s;
   while (e > s && is_space_or_tab(src[e - 1])) --e;
   if (s < e && src[s] == '|') ++s;
-  if (e > s && separates(e - 1)) --e;
-  std::size_t cell = s;
-  auto push = [&](std::size_t a, std::size_t b) {
-    while (a < b && is_space_or_tab(src[a])) ++a;
-    while (b > a && is_space_or_tab(src[b - 1])) --b;
-    cells.emplace_back(a, b);
-  };
-  for (std::size_t i = s; i < e; ++i) {
-    if (separates(i)) {
-      push(cell, i);
-      cell = i + 1;
+  // A pipe right after a backslash never separates cells, however many
+  // backslashes stand before it.
+  if (e > s && src[e - 1] == '|' && !(e - 1 > s && src[e - 2] == '\\')) --e;
+  s_ = cell_ = s;
+  e_ = e;
+}
+
+bool TableRowCells::next(std::size_t& start, std::size_t& end) {
+  if (done_) return false;
+  start = cell_;
+  end = e_;
+  for (std::size_t i = cell_; i < e_;) {
+    const void* hit = std::memchr(src_.data() + i, '|', e_ - i);
+    if (hit == nullptr) break;
+    i = std::size_t(static_cast<const char*>(hit) - src_.data());
+    if (i > s_ && src_[i - 1] == '\\') {
+      ++i;
+      continue;
     }
+    end = i;
+    break;
   }
-  if (cell < e || cells.empty() || src[e - 1] == '|') push(cell, e);
+  if (end < e_) {
+    cell_ = end + 1;
+  } else {
+    // No separator left: the rest of the row is the last cell, if anything
+    // makes it one.
+    done_ = true;
+    if (!(cell_ < e_ || first_ || src_[e_ - 1] == '|')) return false;
+  }
+  first_ = false;
+  while (start < end && is_space_or_tab(src_[start])) ++start;
+  while (end > start && is_space_or_tab(src_[end - 1])) --end;
+  return true;
 }
 
 void parse_blocks(Document& doc) { BlockParser(doc).run(); }

@@ -19,14 +19,45 @@ namespace quenbrix::markdown::detail {
 
 namespace {
 
-struct Node {
-  EventKind kind;
-  Tag tag = Tag::None;
-  std::uint32_t link = kNone;
-  std::uint32_t prev = kNone, next = kNone;
-  std::size_t bs = 0, be = 0;  // range in the block text
-  std::string_view text;
+// Where the text of a node comes from.
+enum class TextFrom : std::uint8_t {
+  None,    // it has none
+  Range,   // the input under its range, which lies within one line
+  Escape,  // the byte after the first of its range: an escaped character
+  Stored,  // InlineParser::texts_[aux]
 };
+
+// One inline event to be, in a list linked forward only. A paragraph of
+// punctuation holds about one per byte, so it is packed into 20 bytes: its
+// range in the block text takes 40 bits a position (as a block's range in
+// the input does: see kMaxTextSize), and the link of a Start or End shares
+// one index with a stored text.
+struct Node {
+  std::uint32_t next = kNone;
+  std::uint32_t aux = kNone;  // Link and Image: InlineParser::links_; TextFrom::Stored: texts_
+  std::uint32_t bs_lo = 0, be_lo = 0;
+  std::uint8_t bs_hi = 0, be_hi = 0;
+  EventKind kind = EventKind::Text;
+  std::uint8_t tag_bits : 5 = 0;
+  std::uint8_t from_bits : 3 = 0;
+
+  std::size_t bs() const { return std::size_t(bs_hi) << 32 | bs_lo; }
+  std::size_t be() const { return std::size_t(be_hi) << 32 | be_lo; }
+  void set_bs(std::size_t p) {
+    bs_lo = std::uint32_t(p);
+    bs_hi = std::uint8_t(p >> 32);
+  }
+  void set_be(std::size_t p) {
+    be_lo = std::uint32_t(p);
+    be_hi = std::uint8_t(p >> 32);
+  }
+  Tag tag() const { return Tag(tag_bits); }
+  void set_tag(Tag t) { tag_bits = std::uint8_t(t) & 31; }
+  TextFrom from() const { return TextFrom(from_bits); }
+  void set_from(TextFrom f) { from_bits = std::uint8_t(f) & 7; }
+};
+static_assert(sizeof(Node) == 20);
+static_assert(std::uint8_t(Tag::MetadataBlock) < 32);
 
 struct LinkAttr {
   LinkType type;
@@ -34,20 +65,27 @@ struct LinkAttr {
   std::string_view title;
 };
 
+// A delimiter run that may open or close emphasis or strikethrough: 20
+// bytes, one per delimiter byte in a paragraph of punctuation.
 struct Delim {
   std::uint32_t node;
-  char ch;
-  std::uint32_t orig, count;
-  bool can_open, can_close;
+  std::uint32_t count;  // delimiters left unmatched
   std::uint32_t prev, next;
+  char ch;
+  std::uint8_t orig;  // the run's length modulo 3: all the rule of three needs
+  bool can_open, can_close;
 };
+static_assert(sizeof(Delim) == 20);
 
+// An open "[" or "![": 12 bytes, as a paragraph of brackets holds one per
+// byte. Its text position after the bracket is its node's start plus its
+// length (InlineParser::bracket_after).
 struct Bracket {
   std::uint32_t node;
-  bool image;
-  std::size_t after;        // text position after "[" or "!["
   std::uint32_t delim_top;  // top of the delimiter stack when pushed
+  bool image;
 };
+static_assert(sizeof(Bracket) == 12);
 
 // Bytes that may begin an inline construct or end a line; a table, since
 // every byte of every paragraph is tested.
@@ -144,6 +182,7 @@ class InlineParser {
     seg_hint_ = 0;
     nodes_.clear();
     links_.clear();
+    texts_.clear();
     delims_.clear();
     brackets_.clear();
     links_closed_below_ = 0;
@@ -154,14 +193,6 @@ class InlineParser {
     quote_lines_.clear();
     quote_lines_known_ = false;
     build_text();
-    // One node per few bytes is typical; reserving up front spares the
-    // copies of repeated growth on long paragraphs (the pages are only
-    // touched as far as the nodes of one batch reach). The first reserve
-    // is sized to the note and later ones at least double, so that a note
-    // whose paragraphs grow longer does not reallocate for each of them.
-    if (nodes_.capacity() < n_ / 4 + 16)
-      nodes_.reserve(std::max({n_ / 4 + 16, 2 * nodes_.capacity(),
-                               std::min<std::size_t>(doc_.src.size() / 4 + 16, 1024)}));
     pos_ = text_start_ = line_start_ = line_text_ = 0;
     done_ = false;
     parse();
@@ -180,6 +211,7 @@ class InlineParser {
       // it: they have all been read, so their storage starts over.
       nodes_.clear();
       links_.clear();
+      texts_.clear();
       delims_.clear();
       head_ = tail_ = kNone;
       parse();
@@ -205,18 +237,29 @@ class InlineParser {
     while (cursor_ != kNone) {
       const Node& nd = nodes_[cursor_];
       cursor_ = nd.next;
-      if (nd.kind == EventKind::Text && nd.text.empty()) continue;
+      const std::size_t bs = nd.bs(), len = nd.be() - bs;
+      const std::size_t start = map(bs);
+      // Views into the input, whose ranges lie inside it.
+      std::string_view text;
+      const TextFrom from = nd.from();
+      if (from == TextFrom::Range)
+        text = std::string_view(doc_.src.data() + start, len);
+      else if (from == TextFrom::Escape)
+        text = std::string_view(doc_.src.data() + start + 1, 1);
+      else if (from == TextFrom::Stored)
+        text = texts_[nd.aux];
+      if (nd.kind == EventKind::Text && text.empty()) continue;
       // Reset by copying a constant: assigning Event{} builds a temporary
       // on the stack and then copies it, on every inline event.
       static constexpr Event kBlank{};
       ev = kBlank;
       ev.kind = nd.kind;
-      ev.tag = nd.tag;
-      ev.start = map(nd.bs);
-      ev.end = map(nd.be);
-      ev.text = nd.text;
-      if (nd.link != kNone) {
-        const LinkAttr& a = links_[nd.link];
+      ev.tag = nd.tag();
+      ev.start = start;
+      ev.end = map(bs + len);
+      ev.text = text;
+      if (ev.tag == Tag::Link || ev.tag == Tag::Image) {
+        const LinkAttr& a = links_[nd.aux];
         ev.link_type = a.type;
         ev.dest = a.dest;
         ev.title = a.title;
@@ -230,14 +273,11 @@ class InlineParser {
   // with plain line feeds and nothing stripped between them (the common
   // case); otherwise it is assembled in a scratch buffer.
   void build_text() {
-    bstart_.clear();
-    if (bstart_.capacity() < nsegs_)
-      bstart_.reserve(std::max({nsegs_, 2 * bstart_.capacity(), std::size_t(16)}));
+    bstart_ready_ = false;
     const std::string_view src = doc_.src;
     bool contiguous = true;
     std::size_t len = 0;
     for (std::size_t i = 0; i < nsegs_; ++i) {
-      bstart_.push_back(len);
       len += segs_[i].end - segs_[i].start + 1;
       if (i + 1 < nsegs_ && (segs_[i + 1].start != segs_[i].end + 1 || src[segs_[i].end] != '\n'))
         contiguous = false;
@@ -262,8 +302,28 @@ class InlineParser {
       --n_;
   }
 
+  // Where each line starts in the block text. The text of a block that is
+  // the input itself maps positions without them, so they are made only
+  // when first asked for: a long paragraph of short lines needs no room
+  // for them then.
+  const std::vector<std::size_t>& line_starts() const {
+    if (!bstart_ready_) {
+      bstart_ready_ = true;
+      bstart_.clear();
+      if (bstart_.capacity() < nsegs_)
+        bstart_.reserve(std::max({nsegs_, 2 * bstart_.capacity(), std::size_t(16)}));
+      std::size_t len = 0;
+      for (std::size_t i = 0; i < nsegs_; ++i) {
+        bstart_.push_back(len);
+        len += segs_[i].end - segs_[i].start + 1;
+      }
+    }
+    return bstart_;
+  }
+
   std::size_t seg_of(std::size_t p) const {
     if (nsegs_ == 1) return 0;
+    line_starts();
     // Events come out in text order: the line of the last lookup, or the
     // one after it, usually holds the next position.
     const std::size_t h = seg_hint_;
@@ -292,65 +352,64 @@ class InlineParser {
     return doc_.arena.store(std::string_view(buf_).substr(bs, be - bs));
   }
 
-  std::uint32_t append(EventKind kind, std::size_t bs, std::size_t be, std::string_view text = {}) {
+  // Appends a node over [bs, be) whose text comes from `from`.
+  std::uint32_t append(EventKind kind, std::size_t bs, std::size_t be,
+                       TextFrom from = TextFrom::None) {
     auto idx = std::uint32_t(nodes_.size());
     Node nd;
     nd.kind = kind;
-    nd.bs = bs;
-    nd.be = be;
-    nd.text = text;
-    nd.prev = tail_;
+    nd.set_bs(bs);
+    nd.set_be(be);
+    nd.set_from(from);
     if (tail_ != kNone)
-      nodes_[tail_].next = idx;
+      tail_node_->next = idx;
     else
       head_ = idx;
     tail_ = idx;
-    nodes_.push_back(nd);
+    tail_node_ = &nodes_.push_back(nd);
     return idx;
+  }
+  // Appends a node over [bs, be) whose text is `text`.
+  std::uint32_t append_stored(EventKind kind, std::size_t bs, std::size_t be,
+                              std::string_view text) {
+    std::uint32_t idx = append(kind, bs, be, TextFrom::Stored);
+    nodes_[idx].aux = store_text(text);
+    return idx;
+  }
+  std::uint32_t store_text(std::string_view text) {
+    texts_.push_back(text);
+    return std::uint32_t(texts_.size() - 1);
   }
   void insert_after(std::uint32_t at, std::uint32_t idx) {
     Node& a = nodes_[at];
-    nodes_[idx].prev = at;
     nodes_[idx].next = a.next;
-    if (a.next != kNone)
-      nodes_[a.next].prev = idx;
-    else
+    if (a.next == kNone) {
       tail_ = idx;
-    nodes_[at].next = idx;
+      tail_node_ = &nodes_[idx];
+    }
+    a.next = idx;
   }
-  void insert_before(std::uint32_t at, std::uint32_t idx) {
-    Node& a = nodes_[at];
-    nodes_[idx].next = at;
-    nodes_[idx].prev = a.prev;
-    if (a.prev != kNone)
-      nodes_[a.prev].next = idx;
-    else
-      head_ = idx;
-    nodes_[at].prev = idx;
-  }
-  void remove_node(std::uint32_t idx) {
-    Node& a = nodes_[idx];
-    if (a.prev != kNone)
-      nodes_[a.prev].next = a.next;
-    else
-      head_ = a.next;
-    if (a.next != kNone)
-      nodes_[a.next].prev = a.prev;
-    else
-      tail_ = a.prev;
+  // Turns node `idx` into a Start or End of `tag` over [bs, be).
+  void retag(std::uint32_t idx, EventKind kind, Tag tag, std::size_t bs, std::size_t be) {
+    Node& nd = nodes_[idx];
+    nd.kind = kind;
+    nd.set_tag(tag);
+    nd.set_bs(bs);
+    nd.set_be(be);
+    nd.set_from(TextFrom::None);
   }
   std::uint32_t new_node(EventKind kind, Tag tag, std::size_t bs, std::size_t be) {
     Node nd;
     nd.kind = kind;
-    nd.tag = tag;
-    nd.bs = bs;
-    nd.be = be;
+    nd.set_tag(tag);
+    nd.set_bs(bs);
+    nd.set_be(be);
     nodes_.push_back(nd);
     return std::uint32_t(nodes_.size() - 1);
   }
 
   void add_text(std::size_t bs, std::size_t be) {
-    if (be > bs) append(EventKind::Text, bs, be, src_view(bs, be));
+    if (be > bs) append(EventKind::Text, bs, be, TextFrom::Range);
   }
 
   void remove_delim(std::uint32_t d) {
@@ -426,12 +485,12 @@ class InlineParser {
             // In a table cell "\\|" reads as "|": the cell turns its "\|"
             // into "|", which leaves an escaped pipe.
             add_text(text_start, p);
-            append(EventKind::Text, p + 2, p + 3, src_view(p + 2, p + 3));
+            append(EventKind::Text, p + 2, p + 3, TextFrom::Range);
             p += 3;
             text_start = p;
           } else if (p + 1 < n_ && is_ascii_punct(s[p + 1])) {
             add_text(text_start, p);
-            append(EventKind::Text, p, p + 2, src_view(p + 1, p + 2));
+            append(EventKind::Text, p, p + 2, TextFrom::Escape);
             p += 2;
             text_start = p;
           } else {
@@ -458,9 +517,7 @@ class InlineParser {
             ++p;
             continue;
           }
-          add_text(text_start, p);
-          p = delimiter_run(p, char(c));
-          text_start = p;
+          p = delimiter_run(p, char(c), text_start);
           continue;
         }
         case '[':
@@ -506,7 +563,7 @@ class InlineParser {
           }
           add_text(text_start, p);
           if (value.data() == tmp) value = doc_.arena.store(value);
-          append(EventKind::Text, p, p + len, value);
+          append_stored(EventKind::Text, p, p + len, value);
           p += len;
           text_start = p;
           continue;
@@ -561,13 +618,13 @@ class InlineParser {
     }
     std::string_view raw = std::string_view(buf_).substr(cs, ce - cs);
     if (in_table_ && raw.find("\\|") != std::string_view::npos) {
-      append(EventKind::Code, p, be, table_code(raw));
+      append_stored(EventKind::Code, p, be, table_code(raw));
     } else if (raw.find('\n') == std::string_view::npos) {
       const std::string_view text = strip_code_space(raw);
       cs += std::size_t(text.data() - raw.data());
-      append(EventKind::Code, p, be, src_view(cs, cs + text.size()));
+      append_stored(EventKind::Code, p, be, src_view(cs, cs + text.size()));
     } else {
-      append(EventKind::Code, p, be, multiline_code(cs, ce));
+      append_stored(EventKind::Code, p, be, multiline_code(cs, ce));
     }
     return be;
   }
@@ -688,7 +745,11 @@ class InlineParser {
     return pos;
   }
 
-  std::size_t delimiter_run(std::size_t p, char c) {
+  // The delimiter run of `c` at p. One that may open or close becomes a
+  // node and a delimiter record, after a node for the text since
+  // `text_start`; any other stays part of the text. Returns the position
+  // after the run.
+  std::size_t delimiter_run(std::size_t p, char c, std::size_t& text_start) {
     std::size_t len = 0;
     while (p + len < n_ && buf_[p + len] == c) ++len;
     std::uint32_t before = prev_char(p);
@@ -718,10 +779,14 @@ class InlineParser {
     } else {
       can_open = can_close = false;
     }
-    std::uint32_t node = append(EventKind::Text, p, p + len, src_view(p, p + len));
+    // A run that can neither open nor close stays part of the text around
+    // it: a paragraph of words joined by "_" or "~" needs no node per run.
     if (can_open || can_close) {
-      Delim d{node,     c,         std::uint32_t(len), std::uint32_t(len),
-              can_open, can_close, delim_top_,         kNone};
+      add_text(text_start, p);
+      text_start = p + len;
+      std::uint32_t node = append(EventKind::Text, p, p + len, TextFrom::Range);
+      Delim d{node, std::uint32_t(len),    delim_top_, kNone,
+              c,    std::uint8_t(len % 3), can_open,   can_close};
       auto idx = std::uint32_t(delims_.size());
       delims_.push_back(d);
       if (delim_top_ != kNone) delims_[delim_top_].next = idx;
@@ -731,8 +796,13 @@ class InlineParser {
   }
 
   void push_bracket(std::size_t p, std::size_t len, bool image) {
-    std::uint32_t node = append(EventKind::Text, p, p + len, src_view(p, p + len));
-    brackets_.push_back(Bracket{node, image, p + len, delim_top_});
+    std::uint32_t node = append(EventKind::Text, p, p + len, TextFrom::Range);
+    brackets_.push_back(Bracket{node, delim_top_, image});
+  }
+
+  // The text position after the "[" or "![" of `b`.
+  std::size_t bracket_after(const Bracket& b) const {
+    return nodes_[b.node].bs() + (b.image ? 2 : 1);
   }
 
   // Link label at s[q] == '[': the index of its "]" or npos. The scan stops
@@ -793,13 +863,14 @@ class InlineParser {
   std::size_t close_bracket(std::size_t p) {
     std::string_view s(buf_.data(), n_);
     if (brackets_.empty()) {
-      append(EventKind::Text, p, p + 1, src_view(p, p + 1));
+      append(EventKind::Text, p, p + 1, TextFrom::Range);
       return p + 1;
     }
     Bracket op = brackets_.back();
+    const std::size_t after = bracket_after(op);
     if (!op.image && brackets_.size() <= links_closed_below_) {
       pop_bracket();
-      append(EventKind::Text, p, p + 1, src_view(p, p + 1));
+      append(EventKind::Text, p, p + 1, TextFrom::Range);
       return p + 1;
     }
     LinkAttr attr{};
@@ -874,8 +945,8 @@ class InlineParser {
       // normalisation comes first, as it gives up on a label too long to
       // be one: the brackets of nested links may span most of the text.
       if (!doc_.refs.empty() &&
-          (keyed || (normalize_label(std::string_view(buf_).substr(op.after, p - op.after), key_) &&
-                     !footnote_label(op.after - 1, p)))) {
+          (keyed || (normalize_label(std::string_view(buf_).substr(after, p - after), key_) &&
+                     !footnote_label(after - 1, p)))) {
         auto it = doc_.refs.find(key_);
         if (it != doc_.refs.end()) {
           matched = true;
@@ -887,10 +958,10 @@ class InlineParser {
       // "[^label]" of a defined footnote, also before "[]" or after "!",
       // is a footnote reference; its label stays on one line.
       if (!matched && doc_.options.footnotes &&
-          (type == LinkType::Shortcut || type == LinkType::Collapsed) && p > op.after + 1 &&
-          buf_[op.after] == '^' &&
-          normalize_label(std::string_view(buf_).substr(op.after + 1, p - op.after - 1), key_) &&
-          std::memchr(buf_.data() + op.after, '\n', p - op.after) == nullptr &&
+          (type == LinkType::Shortcut || type == LinkType::Collapsed) && p > after + 1 &&
+          buf_[after] == '^' &&
+          normalize_label(std::string_view(buf_).substr(after + 1, p - after - 1), key_) &&
+          std::memchr(buf_.data() + after, '\n', p - after) == nullptr &&
           doc_.footnotes.count(key_)) {
         footnote_reference(op, p);
         return p + 1;
@@ -898,7 +969,7 @@ class InlineParser {
     }
     if (!matched) {
       pop_bracket();
-      append(EventKind::Text, p, p + 1, src_view(p, p + 1));
+      append(EventKind::Text, p, p + 1, TextFrom::Range);
       return p + 1;
     }
     // Turn the opener into the Start node and close the element here.
@@ -909,13 +980,13 @@ class InlineParser {
     const std::size_t range_end = attr.type == LinkType::Collapsed ? p + 1 : end;
     Node& start = nodes_[op.node];
     start.kind = EventKind::Start;
-    start.tag = tag;
-    start.be = range_end;
-    start.text = {};
-    start.link = link;
-    std::uint32_t close = append(EventKind::End, nodes_[op.node].bs, range_end);
-    nodes_[close].tag = tag;
-    nodes_[close].link = link;
+    start.set_tag(tag);
+    start.set_be(range_end);
+    start.set_from(TextFrom::None);
+    start.aux = link;
+    std::uint32_t close = append(EventKind::End, nodes_[op.node].bs(), range_end);
+    nodes_[close].set_tag(tag);
+    nodes_[close].aux = link;
     process_emphasis(op.delim_top);
     pop_bracket();
     // A link holds no link: every "[" before it is plain text now.
@@ -931,20 +1002,22 @@ class InlineParser {
   // Turns the bracket `op` closed at p into a footnote reference. No
   // bracket before it can open a link any more.
   void footnote_reference(const Bracket& op, std::size_t p) {
+    const std::size_t after = bracket_after(op);
     Node& nd = nodes_[op.node];
     nd.next = kNone;
     tail_ = op.node;
+    tail_node_ = &nd;
     std::uint32_t at = op.node;
     if (op.image) {
       // The "!" stays text.
-      nd.be = nd.bs + 1;
-      nd.text = nd.text.substr(0, 1);
-      at = append(EventKind::Text, nd.bs + 1, p + 1);
+      nd.set_be(nd.bs() + 1);
+      at = append(EventKind::Text, nd.bs() + 1, p + 1);
     }
     Node& ref = nodes_[at];
     ref.kind = EventKind::FootnoteReference;
-    ref.be = p + 1;
-    ref.text = text_of(op.after + 1, p);
+    ref.set_be(p + 1);
+    ref.set_from(TextFrom::Stored);
+    ref.aux = store_text(text_of(after + 1, p));
     while (delim_top_ != op.delim_top && delim_top_ != kNone) remove_delim(delim_top_);
     brackets_.clear();
     links_closed_below_ = 0;
@@ -1006,7 +1079,10 @@ class InlineParser {
     }
     if (!len) return 0;
     flush_pending(p);
-    append(EventKind::InlineHtml, p, p + len, text_of(p, p + len));
+    if (std::memchr(buf_.data() + p, '\n', len) == nullptr)
+      append(EventKind::InlineHtml, p, p + len, TextFrom::Range);
+    else
+      append_stored(EventKind::InlineHtml, p, p + len, text_of(p, p + len));
     return p + len;
   }
 
@@ -1015,6 +1091,7 @@ class InlineParser {
   std::size_t quote_line_after(std::size_t p) {
     if (!quote_lines_known_) {
       quote_lines_known_ = true;
+      line_starts();
       for (std::size_t k = 0; k + 1 < nsegs_; ++k) {
         std::string_view prefix =
             doc_.src.substr(segs_[k].line_end, segs_[k + 1].start - segs_[k].line_end);
@@ -1030,12 +1107,12 @@ class InlineParser {
     auto link = std::uint32_t(links_.size());
     links_.push_back(LinkAttr{type, src_view(p + 1, k), {}});
     std::uint32_t a = append(EventKind::Start, p, k + 1);
-    nodes_[a].tag = Tag::Link;
-    nodes_[a].link = link;
-    append(EventKind::Text, p + 1, k, src_view(p + 1, k));
+    nodes_[a].set_tag(Tag::Link);
+    nodes_[a].aux = link;
+    append(EventKind::Text, p + 1, k, TextFrom::Range);
     std::uint32_t b = append(EventKind::End, p, k + 1);
-    nodes_[b].tag = Tag::Link;
-    nodes_[b].link = link;
+    nodes_[b].set_tag(Tag::Link);
+    nodes_[b].aux = link;
   }
 
   // The text between the last handled construct and p becomes a node.
@@ -1098,25 +1175,32 @@ class InlineParser {
       op.count -= use;
       cl.count -= use;
       Node& on = nodes_[op.node];
-      on.be -= use;
-      on.text = on.text.substr(0, on.text.size() - use);
+      on.set_be(on.be() - use);
       Node& cn = nodes_[cl.node];
-      cn.bs += use;
-      cn.text.remove_prefix(use);
-      std::size_t rs = nodes_[op.node].be, re = nodes_[cl.node].bs;
-      std::uint32_t st = new_node(EventKind::Start, tag, rs, re);
-      std::uint32_t en = new_node(EventKind::End, tag, rs, re);
-      insert_after(delims_[opener].node, st);
-      insert_before(delims_[closer].node, en);
+      cn.set_bs(cn.bs() + use);
+      std::size_t rs = on.be(), re = cn.bs();
+      // A run used up becomes the Start or End itself, so that a
+      // paragraph of single delimiters needs no more nodes than bytes.
+      if (op.count == 0)
+        retag(op.node, EventKind::Start, tag, rs, re);
+      else
+        insert_after(op.node, new_node(EventKind::Start, tag, rs, re));
+      if (cl.count == 0) {
+        retag(cl.node, EventKind::End, tag, rs, re);
+      } else {
+        // The End takes the closer's node, and what is left of the run
+        // moves to a node after it: the list links forward only.
+        std::uint32_t rest = new_node(EventKind::Text, Tag::None, re, cn.be());
+        nodes_[rest].set_from(TextFrom::Range);
+        retag(cl.node, EventKind::End, tag, rs, re);
+        insert_after(cl.node, rest);
+        cl.node = rest;
+      }
       // Delimiters between opener and closer are plain text now.
       delims_[opener].next = closer;
       delims_[closer].prev = opener;
-      if (delims_[opener].count == 0) {
-        remove_node(delims_[opener].node);
-        remove_delim(opener);
-      }
+      if (delims_[opener].count == 0) remove_delim(opener);
       if (delims_[closer].count == 0) {
-        remove_node(delims_[closer].node);
         std::uint32_t next = delims_[closer].next;
         remove_delim(closer);
         closer = next;
@@ -1142,13 +1226,17 @@ class InlineParser {
   bool in_table_ = false;
   std::string_view buf_;  // the block text
   std::size_t n_ = 0;
-  std::vector<std::size_t> bstart_;
-  std::vector<Node> nodes_;
+  mutable std::vector<std::size_t> bstart_;  // see line_starts()
+  mutable bool bstart_ready_ = false;
+  // Chunked, so that growing to millions of nodes never holds them twice.
+  ChunkedArray<Node, 10> nodes_;
   std::uint32_t head_ = kNone, tail_ = kNone;
-  std::vector<LinkAttr> links_;
-  std::vector<Delim> delims_;
+  Node* tail_node_ = nullptr;  // nodes_[tail_]: chunks never move
+  ChunkedArray<LinkAttr> links_;
+  ChunkedArray<std::string_view> texts_;  // texts of TextFrom::Stored nodes
+  ChunkedArray<Delim, 10> delims_;
   std::uint32_t delim_top_ = kNone;
-  std::vector<Bracket> brackets_;
+  ChunkedArray<Bracket, 10> brackets_;
   // The "[" openers of brackets_ below this index can no longer open a
   // link, as a link closed after them; "![" openers still open images.
   // One index rather than a flag per bracket, so that closing a link costs

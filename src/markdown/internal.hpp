@@ -56,18 +56,25 @@ inline bool is_container(Kind k) {
          k == Kind::FootnoteDefinition;
 }
 
-// Packed into 64 bytes: a large note holds hundreds of thousands of
-// blocks. Fields that only one or two kinds use share storage, and what the
-// rare kinds (code blocks, footnote definitions, tables) need beyond that
-// lives in Document::extras.
+// Packed into 48 bytes: a large note holds hundreds of thousands of
+// blocks, and a line of ">" one block quote per byte. The byte range takes
+// 40 bits a position (Parser turns down a text of a terabyte or more), and
+// the small fields share its two words. Fields that only one or two kinds
+// use share storage, and what the rare kinds (code blocks, footnote
+// definitions, tables) need beyond that lives in Document::extras.
 struct Block {
-  Kind kind = Kind::Document;
-  char marker = 0;  // list bullet or ordered delimiter; fence character
-  std::uint8_t level = 0;
-  std::uint8_t html_type = 0;
+  std::size_t start : 40 = 0;
+  Kind kind : 8 = Kind::Document;  // a byte of its own: read at every step
+  std::size_t level : 3 = 0;       // Heading: 1..6
+  std::size_t html_type : 3 = 0;   // HtmlBlock: 1..7
   // Task marker (1 open, 2 checked) of an item whose first line holds only
   // it, or of the paragraph that follows it on an item's first line.
-  std::uint8_t task = 0;
+  std::size_t task : 2 = 0;
+  std::size_t fence_offset : 2 = 0;   // at most 3
+  std::size_t marker_offset : 2 = 0;  // at most 3
+  std::size_t padding : 4 = 0;        // marker width and spaces: at most 15
+  std::size_t end : 40 = 0;
+  std::size_t marker : 8 = 0;  // list bullet or ordered delimiter; fence character
   bool open : 1 = true;
   bool last_line_blank : 1 = false;
   bool last_line_checked : 1 = false;
@@ -77,11 +84,8 @@ struct Block {
   bool ordered : 1 = false;
   bool removed : 1 = false;
   bool info_seen : 1 = false;
-  bool empty_start : 1 = false;    // Item whose first line holds nothing after the marker
-  std::uint8_t fence_offset = 0;   // at most 3
-  std::uint8_t marker_offset = 0;  // at most 3
-  std::uint8_t padding = 0;        // marker width and spaces: at most 15
-  std::uint32_t parent = kNone, first_child = kNone, last_child = kNone, next = kNone, prev = kNone;
+  bool empty_start : 1 = false;  // Item whose first line holds nothing after the marker
+  std::uint32_t parent = kNone, first_child = kNone, last_child = kNone, next = kNone;
   std::uint32_t seg_begin = 0, seg_end = 0;  // leaf lines in Document::segs
   union {
     std::uint32_t start_number = 1;  // List: at most nine digits
@@ -91,10 +95,16 @@ struct Block {
     // paragraph's).
     std::uint32_t task_gap;
   };
-  std::uint32_t extra = kNone;  // CodeBlock, FootnoteDefinition, Table: in Document::extras
-  std::size_t start = 0, end = 0;
+  union {
+    std::uint32_t extra = kNone;  // CodeBlock, FootnoteDefinition, Table: in Document::extras
+    // Paragraph: the sibling before it. Only an open paragraph, always its
+    // parent's last child, is ever taken out of the tree (when it held
+    // only link reference definitions), so no other block needs the link.
+    std::uint32_t prev_sibling;
+  };
 };
-static_assert(sizeof(Block) <= 64);
+static_assert(sizeof(Block) == 48);
+inline constexpr std::size_t kMaxTextSize = (std::size_t(1) << 40) - 1;
 
 // What a code block (its info string), a footnote definition (its label)
 // or a table (its column alignments in Document::aligns) holds besides its
@@ -133,19 +143,31 @@ class ChunkedArray {
   T& operator[](std::size_t i) { return chunks_[i >> kShift].get()[i & (kChunk - 1)]; }
   const T& operator[](std::size_t i) const { return chunks_[i >> kShift].get()[i & (kChunk - 1)]; }
   std::size_t size() const { return size_; }
-  void push_back(const T& value) {
-    if ((size_ >> kShift) == chunks_.size()) {
-      std::unique_ptr<T, Free> chunk(static_cast<T*>(::operator new(kChunk * sizeof(T))));
-      chunks_.push_back(std::move(chunk));
-    }
-    ::new (&(*this)[size_]) T(value);
+  bool empty() const { return size_ == 0; }
+  T& back() { return (*this)[size_ - 1]; }
+  void pop_back() { --size_; }
+  // Empties the array but keeps its chunks for what is added next.
+  void clear() { size_ = 0; }
+  // Adds `value` at the end; returns the element added.
+  T& push_back(const T& value) {
+    const std::size_t c = size_ >> kShift;
+    if (c == chunks_.size()) [[unlikely]]
+      add_chunk();
+    T* at = ::new (chunks_[c].get() + (size_ & (kChunk - 1))) T(value);
     ++size_;
+    return *at;
   }
 
  private:
   struct Free {
     void operator()(T* p) const { ::operator delete(p); }
   };
+  // Out of line, so that adding to a chunk with room stays a few
+  // instructions.
+  [[gnu::noinline]] void add_chunk() {
+    std::unique_ptr<T, Free> chunk(static_cast<T*>(::operator new(kChunk * sizeof(T))));
+    chunks_.push_back(std::move(chunk));
+  }
   std::vector<std::unique_ptr<T, Free>> chunks_;
   std::size_t size_ = 0;
 };
@@ -166,9 +188,22 @@ struct Document {
   std::string label_keys[2];  // normalised labels of the last two definitions read
 };
 
-// Cells of the table row src[s, e): the trimmed [start, end) of each cell.
-void split_table_row(std::string_view src, std::size_t s, std::size_t e,
-                     std::vector<std::pair<std::size_t, std::size_t>>& cells);
+// The cells of the table row src[s, e), one at a time, each as its trimmed
+// [start, end): a row of millions of cells needs no room for them all.
+class TableRowCells {
+ public:
+  TableRowCells() = default;
+  TableRowCells(std::string_view src, std::size_t s, std::size_t e);
+  // The next cell, or false after the last.
+  bool next(std::size_t& start, std::size_t& end);
+
+ private:
+  std::string_view src_;
+  std::size_t s_ = 0, e_ = 0;  // the row without its outer blanks and pipes
+  std::size_t cell_ = 0;       // where the next cell starts
+  bool first_ = true;          // no cell given yet
+  bool done_ = true;
+};
 
 // Builds the block tree of `doc.src` (blocks[0] is the document).
 void parse_blocks(Document& doc);

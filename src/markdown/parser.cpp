@@ -5,6 +5,7 @@
 
 #include "markdown/internal.hpp"
 #include "markdown/markdown.hpp"
+#include "platform/check.hpp"
 
 namespace quenbrix::markdown {
 
@@ -61,11 +62,19 @@ struct Parser::Impl {
   std::uint32_t cur = 0;
   bool entering = true;
   bool done = false;
-  std::vector<std::pair<std::size_t, std::size_t>> cells;
-  // A table yields its events a row at a time: the table whose rows are
-  // still to come, and the segment of its next row.
+  // A table yields its events a cell at a time, so that a row of millions
+  // of cells holds no more than one cell's events: the table whose rows are
+  // still to come, the segment of its next row, and within the row being
+  // read its remaining cells, the next column and the text of the cell
+  // whose inline events are being read.
   std::uint32_t table = kNone;
   std::uint32_t table_next_row = 0;
+  bool row_open = false;
+  bool row_header = false;
+  const Segment* row = nullptr;
+  detail::TableRowCells cells;
+  std::uint32_t column = 0;
+  Segment cell_text{};
 
   // Appends the Start or End event of `b` to `buf`, built in place.
   Event& push_block(EventKind kind, const Block& b) {
@@ -139,33 +148,47 @@ struct Parser::Impl {
     inline_active = true;
   }
 
-  void table_row(std::uint32_t idx, const Segment& row, bool header) {
-    const Block& b = doc.blocks[idx];
-    cells.clear();
-    detail::split_table_row(doc.src, row.start, row.end, cells);
+  // Opens a row of the table: its cells come one step at a time.
+  void open_row(const Segment& r, bool header) {
+    row = &r;
+    row_header = header;
+    row_open = true;
+    column = 0;
+    cells = detail::TableRowCells(doc.src, r.start, r.end);
+  }
+
+  // The next cell of the open row (an empty one past the row's last cell),
+  // its content straight from the inline pass; then the row's End.
+  void table_cell() {
+    const Block& b = doc.blocks[table];
     const detail::BlockExtra& x = doc.extras[b.extra];
-    for (std::uint32_t c = 0; c < x.align_count; ++c) {
-      std::size_t cs = row.end, ce = row.end;
-      if (c < cells.size()) {
-        cs = cells[c].first;
-        ce = cells[c].second;
-      }
-      Event ev;
-      ev.kind = EventKind::Start;
-      ev.tag = Tag::TableCell;
-      ev.start = cs;
-      ev.end = ce;
-      ev.alignment = doc.aligns[x.align_begin + c];
-      ev.header = header;
-      buf.push_back(ev);
-      if (ce > cs) {
-        Segment seg{cs, ce, ce, 0};
-        inl.parse(&seg, 1, idx);
-        Event inner;
-        while (inl.next(inner)) buf.push_back(inner);
-      }
-      ev.kind = EventKind::End;
-      buf.push_back(ev);
+    if (column == x.align_count) {
+      // Cells past the table's columns are dropped.
+      push(EventKind::End, row_header ? Tag::TableHead : Tag::TableRow, row->start, row->end);
+      row_open = false;
+      return;
+    }
+    std::size_t cs = row->end, ce = row->end;
+    if (!cells.next(cs, ce)) cs = ce = row->end;
+    Event& ev = buf.emplace_back();
+    ev.kind = EventKind::Start;
+    ev.tag = Tag::TableCell;
+    ev.start = cs;
+    ev.end = ce;
+    ev.alignment = doc.aligns[x.align_begin + column];
+    ev.header = row_header;
+    ++column;
+    if (ce > cs) {
+      tail = ev;
+      tail.kind = EventKind::End;
+      has_tail = true;
+      cell_text = Segment{cs, ce, ce, 0};
+      inl.parse(&cell_text, 1, table);
+      inline_active = true;
+    } else {
+      Event end = ev;
+      end.kind = EventKind::End;
+      buf.push_back(end);
     }
   }
 
@@ -199,8 +222,7 @@ struct Parser::Impl {
         push_block(EventKind::Start, b);
         const Segment& head = doc.segs[b.seg_begin];
         push(EventKind::Start, Tag::TableHead, head.start, head.end);
-        table_row(idx, head, true);
-        push(EventKind::End, Tag::TableHead, head.start, head.end);
+        open_row(head, true);
         table = idx;
         table_next_row = b.seg_begin + 1;
         return;
@@ -210,14 +232,18 @@ struct Parser::Impl {
     }
   }
 
-  // The next row of the open table, or its End after the last row.
+  // The next cell of the open table, the start of its next row, or its End
+  // after the last row.
   void table_step() {
+    if (row_open) {
+      table_cell();
+      return;
+    }
     const Block& b = doc.blocks[table];
     if (table_next_row < b.seg_end) {
-      const Segment& row = doc.segs[table_next_row++];
-      push(EventKind::Start, Tag::TableRow, row.start, row.end);
-      table_row(table, row, false);
-      push(EventKind::End, Tag::TableRow, row.start, row.end);
+      const Segment& r = doc.segs[table_next_row++];
+      push(EventKind::Start, Tag::TableRow, r.start, r.end);
+      open_row(r, false);
       return;
     }
     push_block(EventKind::End, b);
@@ -294,6 +320,8 @@ struct Parser::Impl {
 };
 
 Parser::Parser(std::string_view text, Options options) : impl_(std::make_unique<Impl>()) {
+  // Blocks and inline nodes keep positions in 40 bits.
+  QB_INVARIANT(text.size() <= detail::kMaxTextSize, "Markdown: a text of a terabyte or more");
   impl_->doc.src = text;
   impl_->doc.options = options;
   detail::parse_blocks(impl_->doc);

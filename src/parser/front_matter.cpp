@@ -10,8 +10,8 @@ std::optional<FrontMatter> find_front_matter(std::string_view text, const LineIn
     const std::string_view line = line_content(index, text, i);
     if (line != "---" && line != "...") continue;
     // Body: lines 1 .. i-1 less the break that ends line i-1.
-    const std::uint64_t start = index.line_starts[i];
-    const std::uint64_t body_start = index.line_starts[1];
+    const std::uint64_t start = index.line_start(i);
+    const std::uint64_t body_start = index.line_start(1);
     std::uint64_t body_end = start;
     if (i > 1) {
       // Line i-1 ends with "\n" (it is followed by line i).
@@ -20,7 +20,7 @@ std::optional<FrontMatter> find_front_matter(std::string_view text, const LineIn
     }
     FrontMatter fm;
     fm.body.assign(text.substr(body_start, body_end - body_start));
-    fm.range = ByteRange{0, i + 1 < lines ? index.line_starts[i + 1] : text.size()};
+    fm.range = ByteRange{0, i + 1 < lines ? index.line_start(i + 1) : text.size()};
     return fm;
   }
   return std::nullopt;

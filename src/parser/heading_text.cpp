@@ -18,9 +18,9 @@ void OpenHeading::reopen(const LineIndex& index, std::uint64_t start_offset, std
   first_line = line_of(index, start_offset);
   first_line_recorded = start_offset;
   later_starts.clear();
-  first_line_start = index.line_starts[first_line];
+  first_line_start = index.line_start(first_line);
   first_line_end =
-      first_line + 1 < index.line_count() ? index.line_starts[first_line + 1] : kNoRecordedStart;
+      first_line + 1 < index.line_count() ? index.line_start(first_line + 1) : kNoRecordedStart;
 }
 
 void OpenHeading::record(const LineIndex& index, std::uint64_t offset) {
@@ -68,7 +68,7 @@ std::string setext_text(std::string_view source, const LineIndex& index, const O
   if (first >= underline) return {};
   std::string joined;
   for (std::uint64_t j = first; j < underline; ++j) {
-    const std::uint64_t line_start = index.line_starts[j];
+    const std::uint64_t line_start = index.line_start(j);
     const std::string_view content = line_content(index, source, j);
     const std::uint64_t slot = j - first;
     std::size_t s;  // relative to the line start
@@ -102,7 +102,7 @@ std::string heading_text(std::string_view source, const LineIndex& index,
                          const OpenHeading& heading, std::uint64_t end) {
   const std::uint64_t l0 = heading.first_line;
   const std::string_view line = line_content(index, source, l0);
-  const std::size_t col = heading.start - index.line_starts[l0];
+  const std::size_t col = heading.start - index.line_start(l0);
   std::size_t p = std::min(col, line.size());
   while (p < line.size() && line[p] == ' ') ++p;
   if (p < line.size() && line[p] == '#') return atx_text(line, p, heading.level);

@@ -98,9 +98,9 @@ void scan_block_ids_and_footnotes(std::string_view masked, std::string_view sour
     const std::size_t caret = find_byte(masked, '^', p);
     if (caret == kNotFound) break;
     const std::uint64_t i = line_of(index, caret);
-    const std::uint64_t s = index.line_starts[i];
+    const std::uint64_t s = index.line_start(i);
     const std::string_view line = line_content(index, masked, i);
-    p = i + 1 < index.line_count() ? index.line_starts[i + 1] : masked.size();
+    p = i + 1 < index.line_count() ? index.line_start(i + 1) : masked.size();
 
     if (const std::string_view anchor = block_id_anchor(line); !anchor.empty()) {
       const std::uint64_t at = s + static_cast<std::uint64_t>(anchor.data() - line.data());

@@ -15,20 +15,37 @@ namespace quenbrix::parser {
 // only when a position first needs them. The index refers to the text it was
 // built from, which must outlive it.
 struct LineIndex {
-  std::vector<std::uint64_t> line_starts;  // 0, then just after every "\n"
-  std::uint64_t line_count() const { return line_starts.size(); }
+  std::uint64_t line_count() const { return lines; }
+
+  // Byte offset of the start of line `line` (< line_count()).
+  std::uint64_t line_start(std::uint64_t line) const {
+    if (line >= line_starts.size()) list_lines(line, 0);
+    return line_starts[line];
+  }
 
   // Code points before the start of line `line` (< line_count()). A text of
   // ASCII only needs no counting; otherwise the lines up to `line` are
   // counted once, so all calls together stay linear in the text.
   std::uint64_t line_char_start(std::uint64_t line) const;
 
+  // Lists line starts until line `line` is listed and one lies past
+  // `offset`, or every line is.
+  void list_lines(std::uint64_t line, std::uint64_t offset) const;
+
   std::string_view text;
   bool ascii = true;
+  std::uint64_t lines = 1;  // one more than the line feeds
+  // The starts of the lines listed so far, from line 0 (0, then just after
+  // every "\n"). Lines are listed when a position first needs them, up to
+  // the line needed: a note of millions of lines whose facts lie near its
+  // start, or that has none, never lists them all.
+  mutable std::vector<std::uint64_t> line_starts;
+  mutable std::uint64_t listed_to = 0;                     // bytes searched for line feeds so far
   mutable std::vector<std::uint64_t> counted_char_starts;  // lines counted so far
 };
 
-// One linear pass over the text; `text` must outlive the index.
+// One linear pass over the text, which counts its lines; `text` must
+// outlive the index.
 LineIndex build_line_index(std::string_view text);
 
 // Whether `text` holds a "\r" that no "\n" follows: a line end for the

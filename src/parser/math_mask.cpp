@@ -30,38 +30,46 @@ bool has_inner_blank_line(std::string_view text, std::size_t from, std::size_t t
   return false;
 }
 
-// Offsets of the "$$" markers, found left to right without overlap.
-std::vector<std::size_t> double_dollar_markers(std::string_view masked) {
-  std::vector<std::size_t> markers;
-  for (std::size_t p = find_in(masked, "$$", 0); p != kNotFound; p = find_in(masked, "$$", p + 2)) {
-    markers.push_back(p);
+// Appends [start, end) to ranges that come in order of start, merged into
+// the last one where the two overlap or touch: masking and merging give the
+// same as with the ranges apart, and a note of formulas side by side holds
+// one range instead of millions.
+void append_merged(std::vector<ByteRange>& ranges, ByteRange r) {
+  if (!ranges.empty() && r.start <= ranges.back().end) {
+    ranges.back().end = std::max(ranges.back().end, r.end);
+  } else {
+    ranges.push_back(r);
   }
-  return markers;
 }
 
-std::vector<ByteRange> pair_display_math(std::string_view masked,
-                                         const std::vector<std::size_t>& markers) {
-  std::vector<ByteRange> display;
-  const std::size_t n = markers.size();
-  const bool check_blank_lines = n % 2 == 1;
-  std::size_t i = 0;
-  while (i + 1 < n) {
-    const std::size_t a = markers[i];
-    const std::size_t b = markers[i + 1];
-    if (check_blank_lines && has_inner_blank_line(masked, a + 2, b)) {
-      i += 1;
-      continue;
-    }
-    display.push_back(ByteRange{a, b + 2});
-    i += 2;
+// The "$$" markers, found left to right without overlap, one at a time:
+// a note of dollars holds millions, and none needs keeping.
+class DoubleDollars {
+ public:
+  explicit DoubleDollars(std::string_view masked) : masked_(masked) {}
+  bool next(std::size_t& at) {
+    at = find_in(masked_, "$$", from_);
+    if (at == kNotFound) return false;
+    from_ = at + 2;
+    return true;
   }
-  return display;
+
+ private:
+  std::string_view masked_;
+  std::size_t from_ = 0;
+};
+
+std::size_t count_double_dollars(std::string_view masked) {
+  std::size_t n = 0;
+  DoubleDollars markers(masked);
+  for (std::size_t at; markers.next(at);) ++n;
+  return n;
 }
 
 }  // namespace
 
 MaskedSource mask_math(std::string_view source, std::optional<ByteRange> front_matter,
-                       std::vector<ByteRange> walk_ranges) {
+                       std::vector<ByteRange> walk_ranges, bool text_only) {
   std::vector<ByteRange> all = std::move(walk_ranges);
   if (front_matter) all.push_back(*front_matter);
 
@@ -78,19 +86,45 @@ MaskedSource mask_math(std::string_view source, std::optional<ByteRange> front_m
   ExcludedRanges code = merge_ranges(std::move(all));
   std::string& masked = out.blanked.emplace(source);
   mask_ranges_in_place(masked, code.ranges);
+  if (text_only) code.ranges = {};
   if (!has_dollar) {
     out.excluded = std::move(code);
     return out;
   }
 
-  const std::vector<std::size_t> markers = double_dollar_markers(masked);
-  out.display_math = pair_display_math(masked, markers);
-
+  // Display math pairs markers from the left; with an odd count of them,
+  // a pair around a blank line is passed over and its closer opens the next
+  // pair. The "$$" spans pair consecutive markers from left to right, with
+  // no blank-line rule. Both are found in one pass over the markers.
+  // The text alone needs no display math, and its "$$" spans are blanked
+  // as they are found: the scan goes on after each one's end.
+  const bool check_blank_lines = !text_only && count_double_dollars(masked) % 2 == 1;
   std::vector<ByteRange> spans;
-  // "$$" spans: consecutive markers paired from left to right, no blank-line
-  // rule.
-  for (std::size_t i = 0; i + 1 < markers.size(); i += 2) {
-    spans.push_back(ByteRange{markers[i], markers[i + 1] + 2});
+  {
+    DoubleDollars markers(masked);
+    std::size_t display_open = kNotFound, span_open = kNotFound;
+    for (std::size_t at; markers.next(at);) {
+      if (!text_only) {
+        if (display_open == kNotFound) {
+          display_open = at;
+        } else if (check_blank_lines && has_inner_blank_line(masked, display_open + 2, at)) {
+          display_open = at;
+        } else {
+          append_merged(out.display_math, ByteRange{display_open, at + 2});
+          display_open = kNotFound;
+        }
+      }
+      if (span_open == kNotFound) {
+        span_open = at;
+        continue;
+      }
+      const ByteRange span{span_open, at + 2};
+      span_open = kNotFound;
+      if (text_only)
+        mask_range_in_place(masked, span);
+      else
+        append_merged(spans, span);
+    }
   }
   mask_ranges_in_place(masked, spans);
   const std::size_t pair_spans = spans.size();
@@ -110,13 +144,13 @@ MaskedSource mask_math(std::string_view source, std::optional<ByteRange> front_m
     } else if (c == r + 1) {
       p = r + 2;
     } else {
-      spans.push_back(ByteRange{r, c + 1});
-      mask_range_in_place(masked, spans.back());
+      mask_range_in_place(masked, ByteRange{r, c + 1});
+      if (!text_only) spans.push_back(ByteRange{r, c + 1});
       p = c + 1;
     }
   }
 
-  if (spans.empty()) {
+  if (spans.empty() || text_only) {
     out.excluded = std::move(code);
     return out;
   }

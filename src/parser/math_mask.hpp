@@ -14,7 +14,8 @@ namespace quenbrix::parser {
 struct MaskedSource {
   // Code, metadata, front matter and math spans, sorted and merged.
   ExcludedRanges excluded;
-  // Display-math pairs, each from an opening "$$" to after its closing "$$".
+  // Display-math pairs, each from an opening "$$" to after its closing "$$";
+  // pairs that touch are one range.
   std::vector<ByteRange> display_math;
 
   // The source with every excluded byte other than "\n" a space: the source
@@ -25,8 +26,10 @@ struct MaskedSource {
   std::optional<std::string> blanked;  // the masked copy, when anything is excluded
 };
 
-// `walk_ranges` are the code and metadata ranges of the Markdown walk.
+// `walk_ranges` are the code and metadata ranges of the Markdown walk. With
+// `text_only` only the masked text is made: `excluded` and `display_math`
+// stay empty, so that a note of millions of spans needs no room for them.
 MaskedSource mask_math(std::string_view source, std::optional<ByteRange> front_matter,
-                       std::vector<ByteRange> walk_ranges);
+                       std::vector<ByteRange> walk_ranges, bool text_only = false);
 
 }  // namespace quenbrix::parser

@@ -5,6 +5,7 @@
 #include "parser/math_mask.hpp"
 #include "parser/note_assembly.hpp"
 #include "parser/parser.hpp"
+#include "parser/text_scan.hpp"
 
 namespace quenbrix::parser {
 
@@ -36,12 +37,24 @@ NoteFacts parse_note_walked(std::string_view source, const Walker& markdown_walk
   // Without any, that walk would see the source itself and yield the first
   // walk's facts.
   MarkdownScan first = markdown_walk(source, source, index, true, true);
-  const MaskedSource masked = mask_math(source, range_of(front), std::move(first.ranges));
+  // Display math needs "$$": only then are the code ranges kept for masking
+  // again (see below).
+  std::vector<ByteRange> code_ranges;
+  if (find_in(source, "$$", 0) != kNotFound) code_ranges = first.ranges;
+  MaskedSource masked = mask_math(source, range_of(front), std::move(first.ranges));
   if (masked.display_math.empty())
     return assemble_note(source, index, std::move(front), masked, std::move(first));
 
-  const std::string blanked = mask_ranges(source, masked.display_math);
-  MarkdownScan second = markdown_walk(blanked, source, index, false, true);
+  // The masked copy is dropped while the second walk reads a copy of its
+  // own and made again after it, so that a note is never held twice over.
+  const std::vector<ByteRange> display = std::move(masked.display_math);
+  masked = MaskedSource{};
+  MarkdownScan second;
+  {
+    const std::string blanked = mask_ranges(source, display);
+    second = markdown_walk(blanked, source, index, false, true);
+  }
+  masked = mask_math(source, range_of(front), std::move(code_ranges));
   return assemble_note(source, index, std::move(front), masked, std::move(second));
 }
 
@@ -57,7 +70,7 @@ std::vector<TagPosition> tag_positions(std::string_view source) {
   const LineIndex index = build_line_index(source);
   const std::optional<FrontMatter> front = find_front_matter(source, index);
   MarkdownScan scan = markdown_walk(source, source, index, true, false);
-  const MaskedSource masked = mask_math(source, range_of(front), std::move(scan.ranges));
+  const MaskedSource masked = mask_math(source, range_of(front), std::move(scan.ranges), true);
   return tag_label_positions(masked.masked(), source, index);
 }
 

@@ -114,5 +114,54 @@ TEST(LongParagraph, ElementsReachAcrossThousandsOfLines) {
   }
 }
 
+// An opener that nothing closes keeps every node of a long line held at
+// once, up to the paragraph's end. Each copy of a unit on that line still
+// gives the events the unit gives after a copy of itself in a short
+// paragraph, shifted to where the copy starts; the units use up delimiter
+// runs whole and in part, as openers and as closers.
+TEST(LongParagraph, LineHeldWholeGivesTheEventsOfEachUnit) {
+  const char* units[] = {
+      " *a **b***",  " ***a*b**",      " **x*y*z**",  " a ~~s~~ ~t~",
+      " [l](u) *e*", " `c` \\* &amp;", " *[b]* <i> ", " ![i](j \"t\") [^n]",
+  };
+  for (const std::string unit : units) {
+    // The second copy of the unit after "x": the events before the
+    // paragraph's End that the first copy does not give.
+    const std::string defs = "\n\n[^n]: note\n";
+    const std::vector<Event> one = events("x" + unit + defs);
+    const std::vector<Event> two = events("x" + unit + unit + defs);
+    auto para_end = [](const std::vector<Event>& evs) {
+      std::size_t i = 0;
+      while (!(evs[i].kind == EventKind::End && evs[i].tag == Tag::Paragraph)) ++i;
+      return i;
+    };
+    const std::size_t per = para_end(two) - para_end(one);
+    ASSERT_GT(per, 0u) << unit;
+    const std::vector<Event> want(two.begin() + std::ptrdiff_t(para_end(two) - per),
+                                  two.begin() + std::ptrdiff_t(para_end(two)));
+
+    // "_" opens and nothing closes it.
+    const std::string text = "_x" + repeat(unit, kLines) + defs;
+    const std::vector<Event> got = events(text);
+    const std::size_t end = para_end(got);
+    ASSERT_GE(end, (kLines - 1) * per) << unit;
+    for (int copy = 1; copy < kLines; ++copy) {
+      const std::size_t at = end - std::size_t(kLines - copy) * per;
+      const std::size_t shift = 2 + copy * unit.size() - (1 + unit.size());
+      for (std::size_t i = 0; i < per; ++i) {
+        const Event& ev = got[at + i];
+        ASSERT_EQ(ev.kind, want[i].kind) << unit << " copy " << copy;
+        ASSERT_EQ(ev.tag, want[i].tag) << unit << " copy " << copy;
+        ASSERT_EQ(ev.start, want[i].start + shift) << unit << " copy " << copy;
+        ASSERT_EQ(ev.end, want[i].end + shift) << unit << " copy " << copy;
+        ASSERT_EQ(ev.text, want[i].text) << unit << " copy " << copy;
+        ASSERT_EQ(ev.dest, want[i].dest) << unit << " copy " << copy;
+        ASSERT_EQ(ev.title, want[i].title) << unit << " copy " << copy;
+      }
+    }
+    EXPECT_EQ(got[1].text, "_") << unit;
+  }
+}
+
 }  // namespace
 }  // namespace quenbrix::markdown

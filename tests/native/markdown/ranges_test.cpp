@@ -72,6 +72,8 @@ const RangeCase kRangeCases[] = {
     {"Image", "![a](b.png)", EventKind::Start, Tag::Image, 0, 11},
     {"Autolink", "x <http://a.b> y", EventKind::Start, Tag::Link, 2, 14},
     {"Emphasis", "a *b* c", EventKind::Start, Tag::Emphasis, 2, 5},
+    // Runs that can neither open nor close are part of the text around them.
+    {"InertRunsInText", "snake_case x~y 3 ~ 4", EventKind::Text, Tag::None, 0, 20},
     {"StrongInsideEmphasis", "***a***", EventKind::Start, Tag::Strong, 1, 6},
     {"Strikethrough", "a ~~b~~", EventKind::Start, Tag::Strikethrough, 2, 7},
     {"AtxHeadingFromHash", "x\n\n  ## T ##\n", EventKind::Start, Tag::Heading, 5, 13},

@@ -1,6 +1,7 @@
 // Line index, positions and line contents.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,6 +12,13 @@
 namespace qp = quenbrix::parser;
 
 namespace {
+
+// Every line start of the index, listed line by line.
+std::vector<std::uint64_t> starts_of(const qp::LineIndex& index) {
+  std::vector<std::uint64_t> out;
+  for (std::uint64_t i = 0; i < index.line_count(); ++i) out.push_back(index.line_start(i));
+  return out;
+}
 
 struct PositionCase {
   std::string text;
@@ -39,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LineIndex, ListsStartsInBytesAndCodePoints) {
   const qp::LineIndex index = qp::build_line_index("\xC3\xA9\nx\n");
-  EXPECT_EQ(index.line_starts, (std::vector<std::uint64_t>{0, 3, 5}));
+  EXPECT_EQ(starts_of(index), (std::vector<std::uint64_t>{0, 3, 5}));
   EXPECT_EQ((std::vector<std::uint64_t>{index.line_char_start(0), index.line_char_start(1),
                                         index.line_char_start(2)}),
             (std::vector<std::uint64_t>{0, 2, 4}));
@@ -88,8 +96,17 @@ TEST(LineIndex, AgreesWithAByteByByteCountAtEverySize) {
         char_starts.push_back(chars);
       }
     }
+    // Lines are listed as offsets ask for them, in blocks: offsets in
+    // order find their lines across the blocks' edges.
+    const qp::LineIndex by_offset = qp::build_line_index(t);
+    for (std::uint64_t offset = 0; offset <= t.size(); offset += 1 + t.size() / 97) {
+      const auto line = std::uint64_t(std::upper_bound(starts.begin(), starts.end(), offset) -
+                                       starts.begin() - 1);
+      ASSERT_EQ(qp::line_of(by_offset, offset), line) << t.size() << " " << offset;
+    }
     const qp::LineIndex index = qp::build_line_index(t);
-    ASSERT_EQ(index.line_starts, starts) << t.size();
+    ASSERT_EQ(index.line_count(), starts.size()) << t.size();
+    ASSERT_EQ(starts_of(index), starts) << t.size();
     EXPECT_EQ(index.ascii, chars == t.size()) << t.size();
     for (std::uint64_t line = 0; line < starts.size(); line += 1 + starts.size() / 7) {
       EXPECT_EQ(index.line_char_start(line), char_starts[line]) << t.size() << " " << line;

@@ -93,7 +93,7 @@ TEST(RandomNotes, FactsAreConsistentWithTheSource) {
     const qp::LineIndex index = qp::build_line_index(text);
     auto byte_at = [&](const qp::SourcePosition& p) {
       // The byte offset whose position_at is p.
-      std::uint64_t b = index.line_starts[p.line - 1];
+      std::uint64_t b = index.line_start(p.line - 1);
       for (std::uint64_t c = 1; c < p.column; ++c) {
         ++b;
         while (b < text.size() && (static_cast<unsigned char>(text[b]) & 0xC0) == 0x80) ++b;

@@ -106,6 +106,11 @@ TEST_P(MaskMath, PairsDollarsAndMasks) {
   EXPECT_EQ(m.excluded.ranges, c.excluded) << c.source;
   EXPECT_EQ(m.masked(), c.masked) << c.source;
   EXPECT_EQ(m.masked().size(), c.source.size());
+  // The text alone, as tag_positions asks for it: the same text, no ranges.
+  const qp::MaskedSource t = qp::mask_math(c.source, std::nullopt, c.walk, true);
+  EXPECT_EQ(t.masked(), c.masked) << c.source;
+  EXPECT_TRUE(t.display_math.empty()) << c.source;
+  EXPECT_TRUE(t.excluded.ranges.empty()) << c.source;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,6 +126,12 @@ INSTANTIATE_TEST_SUITE_P(
                                {{0, 8}, {9, 14}},
                                "   \n\n          $$"},
                       MathCase{"$$", {}, {}, {}, "$$"}, MathCase{"$$$", {}, {}, {}, "$$$"},
+                      // Pairs side by side are one range.
+                      MathCase{"$$a$$$$b$$ $$c$$",
+                               {},
+                               {{0, 10}, {11, 16}},
+                               {{0, 10}, {11, 16}},
+                               std::string(16, ' ')},
                       MathCase{"Cost $5 and $10.", {}, {}, {{5, 13}}, "Cost         10."},
                       MathCase{"a $b\nc$ d", {}, {}, {}, "a $b\nc$ d"},
                       MathCase{"\\$x$", {}, {}, {{1, 4}}, "\\   "},
