@@ -230,7 +230,7 @@ class BlockParser {
     blank_ = i >= le_;
     next_nonspace_ = i;
     next_nonspace_column_ = cols;
-    indent_ = cols - column_;
+    indent_ = cols - column_ + carried_;
     indented_ = indent_ >= 4;
   }
 
@@ -238,9 +238,15 @@ class BlockParser {
     offset_ = next_nonspace_;
     column_ = next_nonspace_column_;
     partially_consumed_tab_ = false;
+    carried_ = 0;
   }
 
   void advance_offset(std::size_t count, bool columns) {
+    if (columns) {
+      const std::size_t use = carried_ < count ? carried_ : count;
+      carried_ -= use;
+      count -= use;
+    }
     while (count > 0 && offset_ < le_) {
       char c = src_[offset_];
       if (c == '\t') {
@@ -439,16 +445,22 @@ class BlockParser {
   }
 
   // A tab that starts within the first three columns may carry a quote
-  // marker past them: "\t>" continues a quote, and the columns the tab has
-  // left over stand for the space after the marker. Consumes the marker.
+  // marker past them: "\t>" continues a quote. One of the columns the tab
+  // has left over stands for the space after the marker; the others are
+  // carried past the marker, where they count as indentation of what
+  // follows. Consumes the marker.
   bool quote_marker_after_tab() {
-    std::size_t j = offset_, col = column_;
-    while (j < le_ && col - column_ < 3 && is_space_or_tab(src_[j]))
-      col += src_[j++] == '\t' ? 4 - (col % 4) : 1;
-    if (j >= le_ || src_[j] != '>' || col - column_ <= 3) return false;
+    std::size_t j = offset_, col = column_, used = carried_;
+    while (j < le_ && used < 3 && is_space_or_tab(src_[j])) {
+      const std::size_t w = src_[j++] == '\t' ? 4 - (col % 4) : 1;
+      col += w;
+      used += w;
+    }
+    if (j >= le_ || src_[j] != '>' || used <= 3) return false;
     offset_ = j + 1;
     column_ = col + 1;
     partially_consumed_tab_ = false;
+    carried_ = used - 4;
     return true;
   }
 
@@ -513,7 +525,8 @@ class BlockParser {
               return Continuation::LineUsed;
             }
           }
-          for (std::uint32_t k = b.fence_offset; k > 0 && is_space_or_tab(peek(offset_)); --k)
+          for (std::uint32_t k = b.fence_offset;
+               k > 0 && (carried_ > 0 || is_space_or_tab(peek(offset_))); --k)
             advance_offset(1, true);
           return Continuation::Continues;
         }
@@ -1003,9 +1016,9 @@ class BlockParser {
       if (b.kind == Kind::BlockQuote) {
         spaces(3);
         if (i < e && src_[i] == '>') {
+          // Columns left of a tab before the marker stay for after it.
           ++i;
           ++col;
-          rem = 0;
           spaces(1);
         } else {
           ok = false;
@@ -1110,7 +1123,7 @@ class BlockParser {
 
   void add_line() {
     Block& b = blk(tip_);
-    std::uint32_t pad = 0;
+    std::uint32_t pad = std::uint32_t(carried_);
     if (partially_consumed_tab_) {
       offset_ += 1;
       pad = std::uint32_t(4 - (column_ % 4));
@@ -1153,6 +1166,7 @@ class BlockParser {
     column_ = 0;
     blank_ = false;
     partially_consumed_tab_ = false;
+    carried_ = 0;
     const std::size_t changes_before = tree_changes_;
     const bool repeated = repeats_blank_line();
     std::uint32_t container = 0;
@@ -1290,11 +1304,14 @@ class BlockParser {
   // lines inside deeply nested items costs the depth once, not once per
   // line. Below the document's own child the containers that continue on a
   // blank line are list items and footnote definitions, which consume the
-  // whole line; the state is left as their walk would leave it.
+  // whole line; the state is left as their walk would leave it. A paragraph
+  // of link reference definitions continues on a line of blanks only once,
+  // so a blank line that reached one is never repeated.
   bool repeats_blank_line() {
     if (blank_next_line_ != line_no_ || blank_tree_changes_ != tree_changes_) return false;
     std::uint32_t c = blank_container_;
-    if (c == 0 || c != tip_ || !blk(c).open || blk(c).parent == 0) return false;
+    if (c == 0 || c != tip_ || !blk(c).open || blk(c).parent == 0 || blk(c).kind == Kind::Paragraph)
+      return false;
     find_next_nonspace();
     if (!blank_) return false;
     advance_next_nonspace();
@@ -1319,6 +1336,9 @@ class BlockParser {
   std::size_t tb_fail_line_ = 0, tb_fail_pos_ = 0;
   char tb_fail_char_ = 0;
   bool indented_ = false, blank_ = false, partially_consumed_tab_ = false, all_closed_ = true;
+  // Columns of a tab before a quote marker that count after it (see
+  // quote_marker_after_tab): indentation before the byte at offset_.
+  std::size_t carried_ = 0;
   std::string scratch_;
   std::vector<std::size_t> starts_;
   std::vector<Alignment> aligns_;

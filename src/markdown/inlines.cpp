@@ -671,8 +671,8 @@ class InlineParser {
         skip_cols(3);
         ok = pos < src.size() && src[pos] == '>';
         if (ok) {
+          // Columns left of a tab before the marker stay for after it.
           ++pos;
-          spare = 0;
           skip_cols(1);
         }
       } else {
@@ -899,6 +899,16 @@ class InlineParser {
       brackets_.pop_back();
       append(EventKind::Text, p, p + 1, src_view(p, p + 1));
       return p + 1;
+    }
+    // The delimiter runs of a link's text are resolved within that text
+    // alone, where a backslash line break that ends the text reads as a
+    // backslash, as one that ends a paragraph does. Text without delimiter
+    // runs keeps the break.
+    if (delim_top_ != op.delim_top && nodes_[tail_].kind == EventKind::HardBreak &&
+        buf_[nodes_[tail_].bs] == '\\') {
+      Node& br = nodes_[tail_];
+      br.kind = EventKind::Text;
+      br.text = src_view(br.bs, br.bs + 1);
     }
     // Turn the opener into the Start node and close the element here.
     Tag tag = op.image ? Tag::Image : Tag::Link;

@@ -107,6 +107,17 @@ INSTANTIATE_TEST_SUITE_P(
         // Line ends: tabs and form feeds before a line ending.
         InlineCase{"TabsMakeHardBreak", "[a\t\t\nb](c)", {{"c", "a b"}}, {}},
         InlineCase{"FormFeedBeforeLineEndIsDropped", "[\f\n]()", {{"", " "}}, {}},
+        // A backslash break that ends link text is a backslash when the text
+        // holds a delimiter run, matched or not; otherwise it stays a break.
+        InlineCase{"BackslashAfterStarEndingLinkText", "[*\\\n]()", {{"", "*\\"}}, {}},
+        InlineCase{"BackslashAfterUnderscoreEndingLinkText", "[_\\\n]()", {{"", "_\\"}}, {}},
+        InlineCase{"BackslashAfterTildeEndingLinkText", "[~\\\n]()", {{"", "~\\"}}, {}},
+        InlineCase{"BackslashAfterEmphasisEndingLinkText", "[*a*\\\n]()", {{"", "a\\"}}, {}},
+        InlineCase{"BackslashAfterEmphasisInsideLink", "*[*\\\n]()*", {{"", "*\\"}}, {}},
+        InlineCase{"BackslashBreakEndingPlainLinkText", "[a\\\n]()", {{"", "a "}}, {}},
+        InlineCase{"BackslashBreakInsideEmphasisInLink", "[*\\\nb*]()", {{"", " b"}}, {}},
+        InlineCase{"BackslashBreakAfterIntrawordUnderscore", "[a_b\\\n]()", {{"", "a_b "}}, {}},
+        InlineCase{"BackslashBreakAfterRunInsideImage", "[![*](x)\\\n]()", {{"", "* "}}, {}},
         // NUL stays as it is.
         InlineCase{
             "NulKeptInLinkText", std::string("[a\0b](c)", 8), {{"c", std::string("a\0b", 3)}}, {}},
