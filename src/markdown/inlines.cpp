@@ -640,7 +640,7 @@ class InlineParser {
       }
     }
     const std::string_view src = doc_.src.substr(0, limit);
-    const std::size_t line = pos;
+    std::size_t col = 0;    // the column at pos: a tab reaches the next multiple of four
     std::size_t spare = 0;  // columns left of a partly used tab
     // Skips up to n columns of blanks; true when all n were there.
     auto skip_cols = [&](std::size_t n) {
@@ -650,10 +650,12 @@ class InlineParser {
       while (n > 0 && pos < src.size()) {
         if (src[pos] == ' ') {
           ++pos;
+          ++col;
           --n;
         } else if (src[pos] == '\t') {
-          std::size_t width = 4 - (pos - line) % 4;
+          std::size_t width = 4 - col % 4;
           ++pos;
+          col += width;
           used = std::min(width, n);
           n -= used;
           spare = width - used;
@@ -665,7 +667,7 @@ class InlineParser {
     };
     for (auto it = containers_.rbegin(); it != containers_.rend(); ++it) {
       const Block& c = doc_.blocks[*it];
-      const std::size_t save = pos, save_spare = spare;
+      const std::size_t save = pos, save_col = col, save_spare = spare;
       bool ok;
       if (c.kind == Kind::BlockQuote) {
         skip_cols(3);
@@ -673,6 +675,7 @@ class InlineParser {
         if (ok) {
           // Columns left of a tab before the marker stay for after it.
           ++pos;
+          ++col;
           skip_cols(1);
         }
       } else {
@@ -681,6 +684,7 @@ class InlineParser {
       }
       if (!ok) {
         pos = save;
+        col = save_col;
         spare = save_spare;
         break;
       }

@@ -68,6 +68,17 @@ INSTANTIATE_TEST_SUITE_P(
         InlineCase{"CodeKeepsLineOfFormFeed", "[`\n\f\r`]()", {{"", "\f"}}, {}},
         InlineCase{"CodeKeepsLineOfVerticalTabs", "[`a\n\v\f\rb`]()", {{"", "a \v\f b"}}, {}},
         InlineCase{"CodeDropsTabTakenByList", "1. [`a\n\tb`](c)", {{"c", "a b"}}, {}},
+        // Container indentation counts a tab to the next multiple of four
+        // columns, also after an earlier tab on the line.
+        InlineCase{"CodeKeepsTabBeyondNestedItems", "1. -\t[`\n\t\t\t`]()", {{"", " \t"}}, {}},
+        InlineCase{"CodeDropsTabTakenByFootnoteInItem",
+                   "-   [^1]:[`\n\t\t\u2028`]()",
+                   {{"", " \u2028"}},
+                   {}},
+        InlineCase{"CodeDropsTabTakenByItemInQuote", ">-\t[`\n\t>\t[`]()", {{"", " ["}}, {}},
+        InlineCase{
+            "CodeKeepsSpaceAfterQuoteMarkerEndingTab", "1.\t>[`\n\t\t> `]()", {{"", "  "}}, {}},
+        InlineCase{"CodeDropsSpaceAfterNestedQuoteMarker", ">>[`\n  \t>\t> `]()", {{"", " "}}, {}},
         InlineCase{"CodeInTableCellUnescapesPipe", "| [`a\\|b`](c) |\n|---|", {{"c", "a|b"}}, {}},
         InlineCase{"DoubleBackslashPipeInTableCell", "[\\\\|]()||\n-|-", {{"", "|"}}, {}},
         InlineCase{"DoubleBackslashPipeInTableDestination", "[](\\\\|)||\n-|-", {{"|", none}}, {}},
