@@ -333,17 +333,24 @@ class BlockParser {
     return false;
   }
 
-  // Whether the paragraph line `seg` is a run of "=" or "-" and blanks,
-  // indented less than four columns.
-  bool is_underline_line(const Segment& seg) const {
+  // Whether the line `seg` of paragraph `para`, which starts at
+  // `line_start`, is a run of "=" or "-" and blanks, indented less than four
+  // columns beyond the markers of the containers it continues (a lazy line
+  // continues only some of them).
+  bool is_underline_line(const Segment& seg, std::size_t line_start, std::uint32_t para) {
     if (seg.start == seg.end || (src_[seg.start] != '=' && src_[seg.start] != '-')) return false;
     std::size_t k = seg.start;
     while (k < seg.end && src_[k] == src_[seg.start]) ++k;
     while (k < seg.end && is_blank_byte(src_[k])) ++k;
     if (k < seg.end) return false;
-    std::size_t cols = 0;
-    for (k = seg.start; k > 0 && is_space_or_tab(src_[k - 1]); --k)
-      cols += src_[k - 1] == '\t' ? 4 : 1;
+    const Prefix p = container_prefix(line_start, para);
+    std::size_t cols = p.rem, col = p.col;
+    for (k = p.end; k < seg.start; ++k) {
+      if (!is_space_or_tab(src_[k])) return false;
+      const std::size_t w = src_[k] == '\t' ? 4 - col % 4 : 1;
+      cols += w;
+      col += w;
+    }
     return cols < 4;
   }
 
@@ -361,7 +368,7 @@ class BlockParser {
       const Segment& seg = doc_.segs[s];
       // A setext underline indented less than four columns (here a lazy
       // line) holds no part of a definition: they end before it.
-      if (s != b.seg_begin && is_underline_line(seg)) break;
+      if (s != b.seg_begin && is_underline_line(seg, doc_.segs[s - 1].line_end, i)) break;
       starts_.push_back(buf.size());
       buf.append(src_.substr(seg.start, seg.end - seg.start));
       buf.push_back('\n');
@@ -977,6 +984,20 @@ class BlockParser {
   // Where the content of the line at `pos` starts when it continues every
   // open container above block `leaf`, or npos when it does not.
   std::size_t continued_content(std::size_t pos, std::uint32_t leaf) {
+    const Prefix p = container_prefix(pos, leaf);
+    return p.all ? p.end : std::string_view::npos;
+  }
+
+  // The end of the container markers and indentation at the start of the
+  // line at `pos`, taken for the open containers above block `leaf` from the
+  // outermost up to the first one the line does not continue: its position
+  // and column, the columns left of a partly used tab, and whether every
+  // container continues.
+  struct Prefix {
+    std::size_t end, col, rem;
+    bool all;
+  };
+  Prefix container_prefix(std::size_t pos, std::uint32_t leaf) {
     std::size_t e, next;
     line_at(pos, e, next);
     chain_.clear();
@@ -1027,14 +1048,9 @@ class BlockParser {
         std::size_t need = b.kind == Kind::Item ? b.marker_offset + b.padding : 4;
         ok = spaces(need) || i >= e;
       }
-      if (!ok) {
-        i = si;
-        col = scol;
-        rem = srem;
-        return std::string_view::npos;
-      }
+      if (!ok) return Prefix{si, scol, srem, false};
     }
-    return i;
+    return Prefix{i, col, rem, true};
   }
 
   // A header line that starts with a pipe interrupts a paragraph, also one

@@ -303,6 +303,11 @@ const Case kLeaves[] = {
       .headings = "[(1, '[^]:\\n=', '', (0, 3)), ]",
       .footnotes = "[('z', '[^]:', (1, 1, 0)), ]"}},
     {"LazyDashesAreNoDestination", "> [r]:\n--\n\n[x][r]", {}},
+    // Indentation counts from the markers of the containers a lazy line
+    // continues: the item takes four columns here, the footnote none.
+    {"LazyUnderlineAfterItemIndentEndsDefinitions",
+     "-\t[^1]:[a]:\n    =\n        \t\n\t    \t^i",
+     {}},
     {"IndentedLazyUnderlineIsDestination", "> [r]:\n    =\n\n[x][r]", {}},
     {"CodeSpanTakesBlanksEndingAtxHeading",
      "[^e]:# `c`\x0b\re",
