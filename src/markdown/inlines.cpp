@@ -1093,6 +1093,13 @@ class InlineParser {
         closer = next;
         continue;
       }
+      // A bound at the opener or above it (delimiters that now turn into
+      // text) falls to the delimiter below the opener: later closers still
+      // do not look below it.
+      for (auto& a : openers_bottom)
+        for (auto& b : a)
+          for (auto& c : b)
+            if (c != kNone && c >= opener) c = delims_[opener].prev;
       Delim& op = delims_[opener];
       std::uint32_t use = cl.ch == '~' ? cl.count : (cl.count >= 2 && op.count >= 2 ? 2 : 1);
       Tag tag = cl.ch == '~' ? Tag::Strikethrough : use == 2 ? Tag::Strong : Tag::Emphasis;

@@ -135,6 +135,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Strikethrough.
         InlineCase{"TildeCloserBlocksEarlierOpeners", "[~a~~a~]()", {{"", "~a~~a~"}}, {}},
         InlineCase{"DoubleTildeOpensBeforePunctuation", "[a~~.b~~](c)", {{"c", "a.b"}}, {}},
+        // A tilde closer that found no opener keeps later tilde closers from
+        // looking below it, also once emphasis has turned it into text.
+        InlineCase{"TildeBoundOutlivesStarEmphasis", "[~*~~***~]()", {{"", "~~~**~"}}, {}},
+        InlineCase{"TildeBoundOutlivesUnderscoreEmphasis", "[~_~~___~]()", {{"", "~~~__~"}}, {}},
         // Footnote references: no bracket before one opens a link.
         InlineCase{"FootnoteClosesEarlierBrackets", "[a [^x] b](c)\n\n[^x]: y", {}, {}},
         InlineCase{"FootnoteAfterBang", "[a ![^x] b](c)\n\n[^x]: y", {}, {}},
