@@ -1082,8 +1082,24 @@ class BlockParser {
     return 2;
   }
 
+  // Columns of blanks before a delimiter row, counted from the end of the
+  // container markers: a tab that a container took part of counts for
+  // nothing, and tab stops count from there.
+  std::size_t delimiter_row_indent() const {
+    std::size_t cols = 0;
+    for (std::size_t i = offset_ + (partially_consumed_tab_ ? 1 : 0); i < le_ && cols < 4; ++i) {
+      if (src_[i] == ' ')
+        ++cols;
+      else if (src_[i] == '\t')
+        cols += 4 - cols % 4;
+      else
+        break;
+    }
+    return cols;
+  }
+
   int start_table(std::uint32_t container) {
-    if (!doc_.options.tables || indented_) return 0;
+    if (!doc_.options.tables || delimiter_row_indent() > 3) return 0;
     const Block& p = blk(container);
     if (p.kind != Kind::Paragraph) return 0;
     std::uint32_t lines = p.seg_end - p.seg_begin;

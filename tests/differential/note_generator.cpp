@@ -663,8 +663,9 @@ const char* const kTabPrefix[] = {"\t",  "\t",   " ",     "  ",   "   ", ">",   
 // What the lines hold after their markers: text that shows whether it
 // is read as a paragraph, a heading, code or a new block.
 const char* const kTabContent[] = {
-    "[]()", "#",     "# h", "-",   "=", "1.",  "^i",  "x ^i",  "`]()",    "[\\``", "`",  "```",
-    "#t",   "[[w]]", "- a", "> a", "a", "***", "|a|", "<div>", "[^1]: b", "[a]:b", "$$", "",
+    "[]()", "#",  "# h",   "-",   "=",   "1.",  "^i",      "x ^i", "`]()",  "[\\``",   "`",
+    "```",  "#t", "[[w]]", "- a", "> a", "a",   "***",     "|a|",  "<div>", "[^1]: b", "[a]:b",
+    "$$",   "",   "|-|",   "---", "a|b", "-|-", "[a]: <b", "\"\n", "    x", "~~~",
 };
 
 }  // namespace

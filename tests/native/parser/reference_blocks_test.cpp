@@ -143,6 +143,10 @@ INSTANTIATE_TEST_SUITE_P(Metadata, ReferenceBlocks, ::testing::ValuesIn(kMetadat
 // Tables: the header's columns come from its pipes, a pipe-led header
 // interrupts a paragraph, a pipe after a backslash never splits cells.
 const Case kTables[] = {
+    // A delimiter row's indentation counts from the end of the container
+    // markers, where a tab a container took part of counts for nothing.
+    {"DelimiterRowAfterQuoteMarkerTab", ">a|\n>\t  -|\n\t[[]]", {}},
+    {"DelimiterRowAfterTabTakenByItem", "* -|-\n\t  -|-\n\t\t> ^a", {}},
     {"PipeHeaderInterruptsParagraph", ";\n|||\n-|-\na||[]()", {}},
     {"InterruptionLeavesNoSetextHeading", ".\n|||\n-|-\n=", {}},
     {"PipeAfterBackslashesIsLiteral",
