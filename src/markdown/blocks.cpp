@@ -231,7 +231,7 @@ class BlockParser {
     blank_ = i >= le_;
     next_nonspace_ = i;
     next_nonspace_column_ = cols;
-    indent_ = cols - column_;
+    indent_ = cols - column_ + carried_;
     indented_ = indent_ >= 4;
   }
 
@@ -239,9 +239,15 @@ class BlockParser {
     offset_ = next_nonspace_;
     column_ = next_nonspace_column_;
     partially_consumed_tab_ = false;
+    carried_ = 0;
   }
 
   void advance_offset(std::size_t count, bool columns) {
+    if (columns) {
+      const std::size_t use = carried_ < count ? carried_ : count;
+      carried_ -= use;
+      count -= use;
+    }
     while (count > 0 && offset_ < le_) {
       char c = src_[offset_];
       if (c == '\t') {
@@ -327,17 +333,24 @@ class BlockParser {
     return false;
   }
 
-  // Whether the paragraph line `seg` is a run of "=" or "-" and blanks,
-  // indented less than four columns.
-  bool is_underline_line(const Segment& seg) const {
+  // Whether the line `seg` of paragraph `para`, which starts at
+  // `line_start`, is a run of "=" or "-" and blanks, indented less than four
+  // columns beyond the markers of the containers it continues (a lazy line
+  // continues only some of them).
+  bool is_underline_line(const Segment& seg, std::size_t line_start, std::uint32_t para) {
     if (seg.start == seg.end || (src_[seg.start] != '=' && src_[seg.start] != '-')) return false;
     std::size_t k = seg.start;
     while (k < seg.end && src_[k] == src_[seg.start]) ++k;
     while (k < seg.end && is_blank_byte(src_[k])) ++k;
     if (k < seg.end) return false;
-    std::size_t cols = 0;
-    for (k = seg.start; k > 0 && is_space_or_tab(src_[k - 1]); --k)
-      cols += src_[k - 1] == '\t' ? 4 : 1;
+    const Prefix p = container_prefix(line_start, para);
+    std::size_t cols = p.rem, col = p.col;
+    for (k = p.end; k < seg.start; ++k) {
+      if (!is_space_or_tab(src_[k])) return false;
+      const std::size_t w = src_[k] == '\t' ? 4 - col % 4 : 1;
+      cols += w;
+      col += w;
+    }
     return cols < 4;
   }
 
@@ -355,7 +368,7 @@ class BlockParser {
       const Segment& seg = doc_.segs[s];
       // A setext underline indented less than four columns (here a lazy
       // line) holds no part of a definition: they end before it.
-      if (s != b.seg_begin && is_underline_line(seg)) break;
+      if (s != b.seg_begin && is_underline_line(seg, doc_.segs[s - 1].line_end, i)) break;
       starts_.push_back(buf.size());
       buf.append(src_.substr(seg.start, seg.end - seg.start));
       buf.push_back('\n');
@@ -439,16 +452,22 @@ class BlockParser {
   }
 
   // A tab that starts within the first three columns may carry a quote
-  // marker past them: "\t>" continues a quote, and the columns the tab has
-  // left over stand for the space after the marker. Consumes the marker.
+  // marker past them: "\t>" continues a quote. One of the columns the tab
+  // has left over stands for the space after the marker; the others are
+  // carried past the marker, where they count as indentation of what
+  // follows. Consumes the marker.
   bool quote_marker_after_tab() {
-    std::size_t j = offset_, col = column_;
-    while (j < le_ && col - column_ < 3 && is_space_or_tab(src_[j]))
-      col += src_[j++] == '\t' ? 4 - (col % 4) : 1;
-    if (j >= le_ || src_[j] != '>' || col - column_ <= 3) return false;
+    std::size_t j = offset_, col = column_, used = carried_;
+    while (j < le_ && used < 3 && is_space_or_tab(src_[j])) {
+      const std::size_t w = src_[j++] == '\t' ? 4 - (col % 4) : 1;
+      col += w;
+      used += w;
+    }
+    if (j >= le_ || src_[j] != '>' || used <= 3) return false;
     offset_ = j + 1;
     column_ = col + 1;
     partially_consumed_tab_ = false;
+    carried_ = used - 4;
     return true;
   }
 
@@ -513,7 +532,8 @@ class BlockParser {
               return Continuation::LineUsed;
             }
           }
-          for (std::uint32_t k = b.fence_offset; k > 0 && is_space_or_tab(peek(offset_)); --k)
+          for (std::uint32_t k = b.fence_offset;
+               k > 0 && (carried_ > 0 || is_space_or_tab(peek(offset_))); --k)
             advance_offset(1, true);
           return Continuation::Continues;
         }
@@ -964,6 +984,20 @@ class BlockParser {
   // Where the content of the line at `pos` starts when it continues every
   // open container above block `leaf`, or npos when it does not.
   std::size_t continued_content(std::size_t pos, std::uint32_t leaf) {
+    const Prefix p = container_prefix(pos, leaf);
+    return p.all ? p.end : std::string_view::npos;
+  }
+
+  // The end of the container markers and indentation at the start of the
+  // line at `pos`, taken for the open containers above block `leaf` from the
+  // outermost up to the first one the line does not continue: its position
+  // and column, the columns left of a partly used tab, and whether every
+  // container continues.
+  struct Prefix {
+    std::size_t end, col, rem;
+    bool all;
+  };
+  Prefix container_prefix(std::size_t pos, std::uint32_t leaf) {
     std::size_t e, next;
     line_at(pos, e, next);
     chain_.clear();
@@ -1003,9 +1037,9 @@ class BlockParser {
       if (b.kind == Kind::BlockQuote) {
         spaces(3);
         if (i < e && src_[i] == '>') {
+          // Columns left of a tab before the marker stay for after it.
           ++i;
           ++col;
-          rem = 0;
           spaces(1);
         } else {
           ok = false;
@@ -1014,14 +1048,9 @@ class BlockParser {
         std::size_t need = b.kind == Kind::Item ? b.marker_offset + b.padding : 4;
         ok = spaces(need) || i >= e;
       }
-      if (!ok) {
-        i = si;
-        col = scol;
-        rem = srem;
-        return std::string_view::npos;
-      }
+      if (!ok) return Prefix{si, scol, srem, false};
     }
-    return i;
+    return Prefix{i, col, rem, true};
   }
 
   // A header line that starts with a pipe interrupts a paragraph, also one
@@ -1053,8 +1082,24 @@ class BlockParser {
     return 2;
   }
 
+  // Columns of blanks before a delimiter row, counted from the end of the
+  // container markers: a tab that a container took part of counts for
+  // nothing, and tab stops count from there.
+  std::size_t delimiter_row_indent() const {
+    std::size_t cols = 0;
+    for (std::size_t i = offset_ + (partially_consumed_tab_ ? 1 : 0); i < le_ && cols < 4; ++i) {
+      if (src_[i] == ' ')
+        ++cols;
+      else if (src_[i] == '\t')
+        cols += 4 - cols % 4;
+      else
+        break;
+    }
+    return cols;
+  }
+
   int start_table(std::uint32_t container) {
-    if (!doc_.options.tables || indented_) return 0;
+    if (!doc_.options.tables || delimiter_row_indent() > 3) return 0;
     const Block& p = blk(container);
     if (p.kind != Kind::Paragraph) return 0;
     std::uint32_t lines = p.seg_end - p.seg_begin;
@@ -1110,7 +1155,7 @@ class BlockParser {
 
   void add_line() {
     Block& b = blk(tip_);
-    std::uint32_t pad = 0;
+    std::uint32_t pad = std::uint32_t(carried_);
     if (partially_consumed_tab_) {
       offset_ += 1;
       pad = std::uint32_t(4 - (column_ % 4));
@@ -1153,6 +1198,7 @@ class BlockParser {
     column_ = 0;
     blank_ = false;
     partially_consumed_tab_ = false;
+    carried_ = 0;
     const std::size_t changes_before = tree_changes_;
     const bool repeated = repeats_blank_line();
     std::uint32_t container = 0;
@@ -1290,11 +1336,14 @@ class BlockParser {
   // lines inside deeply nested items costs the depth once, not once per
   // line. Below the document's own child the containers that continue on a
   // blank line are list items and footnote definitions, which consume the
-  // whole line; the state is left as their walk would leave it.
+  // whole line; the state is left as their walk would leave it. A paragraph
+  // of link reference definitions continues on a line of blanks only once,
+  // so a blank line that reached one is never repeated.
   bool repeats_blank_line() {
     if (blank_next_line_ != line_no_ || blank_tree_changes_ != tree_changes_) return false;
     std::uint32_t c = blank_container_;
-    if (c == 0 || c != tip_ || !blk(c).open || blk(c).parent == 0) return false;
+    if (c == 0 || c != tip_ || !blk(c).open || blk(c).parent == 0 || blk(c).kind == Kind::Paragraph)
+      return false;
     find_next_nonspace();
     if (!blank_) return false;
     advance_next_nonspace();
@@ -1319,6 +1368,9 @@ class BlockParser {
   std::size_t tb_fail_line_ = 0, tb_fail_pos_ = 0;
   char tb_fail_char_ = 0;
   bool indented_ = false, blank_ = false, partially_consumed_tab_ = false, all_closed_ = true;
+  // Columns of a tab before a quote marker that count after it (see
+  // quote_marker_after_tab): indentation before the byte at offset_.
+  std::size_t carried_ = 0;
   std::string scratch_;
   std::vector<std::size_t> starts_;
   std::vector<Alignment> aligns_;

@@ -697,7 +697,7 @@ class InlineParser {
       }
     }
     const std::string_view src = doc_.src.substr(0, limit);
-    const std::size_t line = pos;
+    std::size_t col = 0;    // the column at pos: a tab reaches the next multiple of four
     std::size_t spare = 0;  // columns left of a partly used tab
     // Skips up to n columns of blanks; true when all n were there.
     auto skip_cols = [&](std::size_t n) {
@@ -707,10 +707,12 @@ class InlineParser {
       while (n > 0 && pos < src.size()) {
         if (src[pos] == ' ') {
           ++pos;
+          ++col;
           --n;
         } else if (src[pos] == '\t') {
-          std::size_t width = 4 - (pos - line) % 4;
+          std::size_t width = 4 - col % 4;
           ++pos;
+          col += width;
           used = std::min(width, n);
           n -= used;
           spare = width - used;
@@ -722,14 +724,15 @@ class InlineParser {
     };
     for (auto it = containers_.rbegin(); it != containers_.rend(); ++it) {
       const Block& c = doc_.blocks[*it];
-      const std::size_t save = pos, save_spare = spare;
+      const std::size_t save = pos, save_col = col, save_spare = spare;
       bool ok;
       if (c.kind == Kind::BlockQuote) {
         skip_cols(3);
         ok = pos < src.size() && src[pos] == '>';
         if (ok) {
+          // Columns left of a tab before the marker stay for after it.
           ++pos;
-          spare = 0;
+          ++col;
           skip_cols(1);
         }
       } else {
@@ -738,6 +741,7 @@ class InlineParser {
       }
       if (!ok) {
         pos = save;
+        col = save_col;
         spare = save_spare;
         break;
       }
@@ -972,6 +976,16 @@ class InlineParser {
       append(EventKind::Text, p, p + 1, TextFrom::Range);
       return p + 1;
     }
+    // The delimiter runs of a link's text are resolved within that text
+    // alone, where a backslash line break that ends the text reads as a
+    // backslash, as one that ends a paragraph does. Text without delimiter
+    // runs keeps the break.
+    if (delim_top_ != op.delim_top && nodes_[tail_].kind == EventKind::HardBreak &&
+        buf_[nodes_[tail_].bs] == '\\') {
+      Node& br = nodes_[tail_];
+      br.kind = EventKind::Text;
+      br.text = src_view(br.bs, br.bs + 1);
+    }
     // Turn the opener into the Start node and close the element here.
     Tag tag = op.image ? Tag::Image : Tag::Link;
     auto link = std::uint32_t(links_.size());
@@ -1169,6 +1183,13 @@ class InlineParser {
         closer = next;
         continue;
       }
+      // A bound at the opener or above it (delimiters that now turn into
+      // text) falls to the delimiter below the opener: later closers still
+      // do not look below it.
+      for (auto& a : openers_bottom)
+        for (auto& b : a)
+          for (auto& c : b)
+            if (c != kNone && c >= opener) c = delims_[opener].prev;
       Delim& op = delims_[opener];
       std::uint32_t use = cl.ch == '~' ? cl.count : (cl.count >= 2 && op.count >= 2 ? 2 : 1);
       Tag tag = cl.ch == '~' ? Tag::Strikethrough : use == 2 ? Tag::Strong : Tag::Emphasis;

@@ -6,6 +6,9 @@
 //   md_differential --ref PCEVENTS [options] corpus DIR
 //   md_differential --ref PCEVENTS [options] gen COUNT [SEED]
 //   md_differential --ref PCEVENTS [options] inline COUNT [SEED]
+//   md_differential --ref PCEVENTS [options] definitions COUNT [SEED]
+//   md_differential --ref PCEVENTS [options] quote-tabs COUNT [SEED]
+//   md_differential --ref PCEVENTS [options] link-breaks COUNT [SEED]
 //   md_differential --ref PCEVENTS [options] mutate DIR COUNT [SEED]
 //   md_differential --ref PCEVENTS text < FILE
 //
@@ -165,7 +168,8 @@ std::string read_file(const std::string& path) {
 int usage() {
   std::cerr
       << "usage: md_differential --ref PCEVENTS [--threads N] [--show K] [--no-shrink] "
-         "(corpus DIR | gen COUNT [SEED] | inline COUNT [SEED] | mutate DIR COUNT [SEED] | text)\n";
+         "(corpus DIR | (gen | inline | definitions | quote-tabs | link-breaks) COUNT [SEED] | "
+         "mutate DIR COUNT [SEED] | text)\n";
   return 2;
 }
 
@@ -193,14 +197,21 @@ int main(int argc, char** argv) {
   }
   if (bin.empty() || rest.empty()) return usage();
   const std::string mode = rest[0];
+  const std::map<std::string, std::string (*)(qd::Rng&)> generators = {
+      {"gen", qd::random_note},
+      {"inline", qd::random_inline_note},
+      {"definitions", qd::random_definition_blanks_note},
+      {"quote-tabs", qd::random_quote_tabs_note},
+      {"link-breaks", qd::random_link_break_note},
+  };
   std::size_t count = 0;
   if (mode == "corpus" && rest.size() == 2) {
     const std::vector<std::string> files = markdown_files(rest[1]);
     count = files.size();
     check_many(
         bin, threads, count, [&](std::size_t i) { return read_file(files[i]); }, report);
-  } else if ((mode == "gen" || mode == "inline") && rest.size() >= 2) {
-    const auto make = mode == "gen" ? qd::random_note : qd::random_inline_note;
+  } else if (generators.count(mode) && rest.size() >= 2) {
+    const auto make = generators.at(mode);
     count = std::stoull(rest[1]);
     const std::uint64_t seed = rest.size() > 2 ? std::stoull(rest[2]) : 1;
     check_many(

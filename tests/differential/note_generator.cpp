@@ -556,6 +556,186 @@ std::string random_inline_note(Rng& rng) {
   return out;
 }
 
+namespace {
+
+// A container that opens on a note's first line: its marker, and the
+// prefixes its continuation lines may carry (the first continues it
+// exactly at its content column).
+struct Opener {
+  const char* marker;
+  const char* cont[3];
+};
+
+const Opener kOpeners[] = {
+    {"- ", {"  ", "   ", "\t"}},        {"* ", {"  ", " ", "\t"}},
+    {"1. ", {"   ", "    ", "\t"}},     {"10) ", {"    ", "   ", "\t"}},
+    {"-\t", {"  ", "    ", "\t"}},      {"  - ", {"    ", "  ", "\t"}},
+    {"> ", {"> ", ">", ">\t"}},         {">", {">", "> ", " >"}},
+    {"[^1]: ", {"    ", "\t", "  "}},   {"[^1]:", {"    ", "\t", "     "}},
+    {"[^n]:\t", {"    ", "\t", " \t"}},
+};
+
+// Link reference definitions, whole, unfinished or spread over two lines.
+const char* const kDefinitions[] = {
+    "[a]:b",      "[a]: /u",  "[a]: /u \"t\"", "[a]:<b>",        "[^]:[",      "[r]:\"",
+    "[r]:>",      "[^]:;",    "[a]:\n  b",     "[a]: b\n[c]: d", "[a]:",       "[a]: b 't",
+    "[a]:b\n[x]", "[a]:b\n=", "[a]: /u (t)",   "[A]:\t/u",       "[^1]:[a]:b", "[a]:b c",
+};
+
+// What follows the definitions: pieces whose note facts show whether they
+// were read as text, code or nothing.
+const char* const kAfterDefinitions[] = {
+    "[x](y)", "#t",  "[[w]]", "x ^id", "i",    "=",    "-",     "# h", "```", "    x",
+    "[a]",    "[x]", "> q",   "- i",   "1. i", "[^1]", "<div>", "|a|", "$$",  "\t[x](y)",
+};
+
+// Runs of blanks: spaces and tabs mostly, sometimes a form feed or
+// vertical tab.
+std::string blanks(Rng& rng, std::size_t max_cols) {
+  std::string out;
+  const std::size_t n = rng() % (max_cols + 1);
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned r = unsigned(rng() % 100);
+    out += r < 70 ? " " : r < 95 ? "\t" : r < 98 ? "\f" : "\v";
+  }
+  return out;
+}
+
+std::string line_end(Rng& rng) { return chance(rng, 93) ? "\n" : chance(rng, 70) ? "\r\n" : "\r"; }
+
+}  // namespace
+
+std::string random_definition_blanks_note(Rng& rng) {
+  // One or two containers, the inner opened on the outer's first line.
+  const Opener* open[2] = {&pick(kOpeners, rng), nullptr};
+  if (chance(rng, 35)) open[1] = &pick(kOpeners, rng);
+  std::string out = open[0]->marker;
+  if (open[1]) out += open[1]->marker;
+  out += pick(kDefinitions, rng);
+  // The prefix that continues every container at its content column, or
+  // one a little off.
+  auto prefix = [&] {
+    std::string p;
+    for (const Opener* o : open) {
+      if (!o) continue;
+      p += chance(rng, 75) ? o->cont[0] : o->cont[rng() % 3];
+    }
+    return p;
+  };
+  const std::size_t tail = 1 + rng() % 4;
+  for (std::size_t t = 0; t < tail; ++t) {
+    switch (rng() % 4) {
+      case 0:
+      case 1:
+        // A line of blanks: the containers' prefix and four or more columns.
+        out += line_end(rng) + prefix() + (chance(rng, 80) ? "    " : "  ") + blanks(rng, 4);
+        break;
+      case 2:
+        // Blank lines, some with a few blanks.
+        out += line_end(rng) + (chance(rng, 60) ? "" : blanks(rng, 3));
+        if (chance(rng, 30)) out += line_end(rng);
+        break;
+      default:
+        out += line_end(rng) + (chance(rng, 80) ? prefix() : "") + blanks(rng, 5) +
+               pick(kAfterDefinitions, rng);
+        break;
+    }
+  }
+  // End with content the blank lines may or may not have cut off.
+  out += line_end(rng) + (chance(rng, 70) ? prefix() : "") + blanks(rng, 6) +
+         pick(kAfterDefinitions, rng);
+  if (chance(rng, 40)) out += line_end(rng) + pick(kAfterDefinitions, rng);
+  return out;
+}
+
+namespace {
+
+// Container markers on a first line.
+const char* const kTabOpeners[] = {"- ",   "-\t",   "1. ",    "1.\t",    "> ", ">",
+                                   ">\t",  "[^1]:", "[^1]: ", "[^1]:\t", "* ", " - ",
+                                   "  > ", "10. ",  "-   ",   "- [ ] "};
+
+// Pieces of continuation prefixes: blanks and quote markers, with tabs
+// that may end inside an item's or a footnote's indentation.
+const char* const kTabPrefix[] = {"\t",  "\t",   " ",     "  ",   "   ", ">",    "> ",   ">\t",
+                                  "\t>", " \t>", "  \t>", "\t\t", ">  ", "\t> ", "    ", "\t\t>"};
+
+// What the lines hold after their markers: text that shows whether it
+// is read as a paragraph, a heading, code or a new block.
+const char* const kTabContent[] = {
+    "[]()", "#",  "# h",   "-",   "=",   "1.",  "^i",      "x ^i", "`]()",  "[\\``",   "`",
+    "```",  "#t", "[[w]]", "- a", "> a", "a",   "***",     "|a|",  "<div>", "[^1]: b", "[a]:b",
+    "$$",   "",   "|-|",   "---", "a|b", "-|-", "[a]: <b", "\"\n", "    x", "~~~",
+};
+
+}  // namespace
+
+std::string random_quote_tabs_note(Rng& rng) {
+  std::string out;
+  const std::size_t depth = 1 + rng() % 4;
+  for (std::size_t d = 0; d < depth; ++d) out += pick(kTabOpeners, rng);
+  out += pick(kTabContent, rng);
+  const std::size_t lines = 1 + rng() % 3;
+  for (std::size_t l = 0; l < lines; ++l) {
+    out += chance(rng, 90) ? "\n" : chance(rng, 50) ? "\n\n" : "\r\n";
+    const std::size_t pieces = rng() % 6;
+    for (std::size_t k = 0; k < pieces; ++k) out += pick(kTabPrefix, rng);
+    if (chance(rng, 40)) out += pick(kSpaces, rng);
+    out += pick(kTabContent, rng);
+  }
+  return out;
+}
+
+namespace {
+
+// Pieces of link text, delimiter runs among them.
+const char* const kLinkTextPiece[] = {
+    "*",     "**",           "***",     "_",        "__",
+    "~",     "~~",           "~~~",     "a",        "b c",
+    " ",     "*a*",          "_a_",     "~a~",      "~~a~~",
+    "**a**", "a_b",          "a*b",     "![*](x)",  "![a](x)",
+    "`c`",   "<a>",          "[",       "\\",       "\\*",
+    "&amp;", "[^1]",         "[a]",     "(",        "*a",
+    "a*",    "_a",           "a_",      "\xC2\xA0", "\t",
+    "!",     "\xE2\x80\x94", "*\\\nb*", "a  \nb",   "\\\\",
+};
+
+// How link text ends: backslash breaks, blank breaks and plain ends.
+const char* const kLinkTextEnd[] = {"\\\n",   "\\\n",  "\\\n",   "\\\n  ", "\\\n\t", "\\\r\n",
+                                    "\\\n\v", "  \n",  "\t\t\n", "\\",     "",       "\\\n\\\n",
+                                    " \\\n",  "*\\\n", "\\\n\n", "\\\r"};
+
+// What closes the text.
+const char* const kLinkClose[] = {"]()",        "](x)", "](<a b>)", "][r]",   "][]", "]",
+                                  "](x \"t\")", "]",    "](x",      "]\n(x)", "]]()"};
+
+std::string random_link_with_break(Rng& rng) {
+  std::string out = chance(rng, 20) ? "![" : "[";
+  const std::size_t n = rng() % 4;
+  for (std::size_t i = 0; i < n; ++i) out += pick(kLinkTextPiece, rng);
+  out += pick(kLinkTextEnd, rng);
+  out += pick(kLinkClose, rng);
+  return out;
+}
+
+}  // namespace
+
+std::string random_link_break_note(Rng& rng) {
+  static const char* const kStart[] = {"", "", "", "# ", "> ", "- ", "[^1]: ", "| ", "1. "};
+  static const char* const kWrap[][2] = {{"", ""},     {"", ""},     {"*", "*"},    {"_", "_"},
+                                         {"~~", "~~"}, {"**", "**"}, {"[", "](u)"}, {"a ", " b"}};
+  std::string out = pick(kStart, rng);
+  const std::size_t links = 1 + rng() % 3;
+  for (std::size_t i = 0; i < links; ++i) {
+    if (i) out += chance(rng, 70) ? " " : chance(rng, 50) ? "\n" : pick(kLinkTextPiece, rng);
+    const auto& wrap = pick(kWrap, rng);
+    out += wrap[0] + random_link_with_break(rng) + wrap[1];
+  }
+  if (chance(rng, 20)) out += "\n-";
+  if (chance(rng, 30)) out += "\n\n[r]: /u\n[^1]: f";
+  return out;
+}
+
 std::string mutate(const std::string& text, Rng& rng) {
   std::string out = text;
   const std::size_t edits = 1 + rng() % 4;

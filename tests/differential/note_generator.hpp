@@ -20,6 +20,21 @@ std::string random_note(Rng& rng);
 // densely, so that differences of the inline pass show up often.
 std::string random_inline_note(Rng& rng);
 
+// Link reference definitions that open a list item, quote or footnote
+// definition, followed by lines of blanks as deep as the container's content
+// or deeper, blank lines, and lines indented around the container's content
+// column.
+std::string random_definition_blanks_note(Rng& rng);
+
+// Lists, quotes and footnote definitions whose continuation lines mix tabs,
+// spaces and quote markers, so that tabs end inside a container's
+// indentation right before a ">".
+std::string random_quote_tabs_note(Rng& rng);
+
+// Link and image texts that end in emphasis or strikethrough runs and line
+// breaks (backslash, blanks), inside emphasis, headings and containers.
+std::string random_link_break_note(Rng& rng);
+
 // `text` with a few random edits: spans deleted or duplicated, lines swapped
 // or re-indented, constructs inserted. Always valid UTF-8 when `text` is.
 std::string mutate(const std::string& text, Rng& rng);

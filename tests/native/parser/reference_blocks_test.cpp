@@ -143,6 +143,10 @@ INSTANTIATE_TEST_SUITE_P(Metadata, ReferenceBlocks, ::testing::ValuesIn(kMetadat
 // Tables: the header's columns come from its pipes, a pipe-led header
 // interrupts a paragraph, a pipe after a backslash never splits cells.
 const Case kTables[] = {
+    // A delimiter row's indentation counts from the end of the container
+    // markers, where a tab a container took part of counts for nothing.
+    {"DelimiterRowAfterQuoteMarkerTab", ">a|\n>\t  -|\n\t[[]]", {}},
+    {"DelimiterRowAfterTabTakenByItem", "* -|-\n\t  -|-\n\t\t> ^a", {}},
     {"PipeHeaderInterruptsParagraph", ";\n|||\n-|-\na||[]()", {}},
     {"InterruptionLeavesNoSetextHeading", ".\n|||\n-|-\n=", {}},
     {"PipeAfterBackslashesIsLiteral",
@@ -215,6 +219,18 @@ const Case kLeaves[] = {
     {"ItemKeepsBlankColumnsForItsDefinitions",
      "1. [^]:;\n       \n       []()",
      {.links = "[('[]()', 'md', '', None, None, (3, 8, 24)), ]"}},
+    // A line of blanks that continues a paragraph of definitions ends it at
+    // the blank line after it: what follows is indented code in the item.
+    {"DefinitionBlankColumnsThenBlankLineHideLink", "- [a]:b\n      \n\n      [x](y)", {}},
+    {"DefinitionBlankColumnsThenBlankLineHideTag", "- [a]:b\n      \n\n      #t", {}},
+    {"DefinitionBlankColumnsThenBlankLineHideWikiLink", "- [a]:b\n      \n\n      [[w]]", {}},
+    {"DefinitionBlankColumnsThenBlankLineHideBlockId", "- [a]:b\n      \n\n      x ^id", {}},
+    {"DefinitionBlankColumnsThenBlankLineInOrderedItem", "1. [a]:b\n       \n\n       [x](y)", {}},
+    {"DefinitionBlankColumnsThenBlankLineCloseFootnote",
+     "[^1]:[^]:[\n        \n\ni\n=",
+     {.title = "'i'",
+      .headings = "[(1, 'i', 'i', (3, 5)), ]",
+      .footnotes = "[('1', '[^]:[', (1, 1, 0)), ]"}},
     {"TaskMarkerAfterTabReachingCodeIndent",
      "> - \t[x] []()",
      {.links = "[('[]()', 'md', '', None, None, (1, 10, 9)), ]"}},
@@ -230,6 +246,20 @@ const Case kLeaves[] = {
      "- [ ] [1]:[]()",
      {.links = "[('[]()', 'md', '', None, None, (1, 11, 10)), ]"}},
     {"TabCarriesQuoteMarker", ">\n\t>#", {.title = "''", .headings = "[(1, '', '', (1, 2)), ]"}},
+    // Columns of a tab that a quote marker ends inside count after the
+    // marker: one stands for the space after it, the rest indent what
+    // follows.
+    {"TabBeforeQuoteMarkerLeavesSpaceInCode",
+     ">[\\``\n\t> `]()",
+     {.links = "[('[\\\\``\\n\\t> `]()', 'md', '', None, '`  ', (1, 2, 1)), ]"}},
+    {"TabColumnsAfterQuoteMarkerMakeCode", "- >\n\t\t>  []()", {}},
+    {"TabColumnsAndTabAfterQuoteMarkerMakeCode", "- >\n\t\t>\t#", {}},
+    {"SpacesAndTabBeforeQuoteMarkerMakeCode", "- >\n    \t>  ^i", {}},
+    {"TabColumnsAfterNestedQuoteMarkerContinueParagraph", ">>`\n>\t\t>\t-", {}},
+    {"TabColumnsAfterQuoteMarkerContinueItem",
+     "[^1]:>\t>\t1.\n\t>\t\t>\t []()",
+     {.links = "[('[]()', 'md', '', None, None, (2, 8, 19)), ]",
+      .footnotes = "[('1', '>\\t>\\t1.', (1, 1, 0)), ]"}},
     {"DefinitionWithVerticalTab", "[r]:\x0b[]()", {}},
     {"DefinitionThenFourBlankColumns",
      "[r]:\"\n    \n=",
@@ -277,6 +307,11 @@ const Case kLeaves[] = {
       .headings = "[(1, '[^]:\\n=', '', (0, 3)), ]",
       .footnotes = "[('z', '[^]:', (1, 1, 0)), ]"}},
     {"LazyDashesAreNoDestination", "> [r]:\n--\n\n[x][r]", {}},
+    // Indentation counts from the markers of the containers a lazy line
+    // continues: the item takes four columns here, the footnote none.
+    {"LazyUnderlineAfterItemIndentEndsDefinitions",
+     "-\t[^1]:[a]:\n    =\n        \t\n\t    \t^i",
+     {}},
     {"IndentedLazyUnderlineIsDestination", "> [r]:\n    =\n\n[x][r]", {}},
     {"CodeSpanTakesBlanksEndingAtxHeading",
      "[^e]:# `c`\x0b\re",

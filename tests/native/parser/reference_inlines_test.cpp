@@ -68,6 +68,17 @@ INSTANTIATE_TEST_SUITE_P(
         InlineCase{"CodeKeepsLineOfFormFeed", "[`\n\f\r`]()", {{"", "\f"}}, {}},
         InlineCase{"CodeKeepsLineOfVerticalTabs", "[`a\n\v\f\rb`]()", {{"", "a \v\f b"}}, {}},
         InlineCase{"CodeDropsTabTakenByList", "1. [`a\n\tb`](c)", {{"c", "a b"}}, {}},
+        // Container indentation counts a tab to the next multiple of four
+        // columns, also after an earlier tab on the line.
+        InlineCase{"CodeKeepsTabBeyondNestedItems", "1. -\t[`\n\t\t\t`]()", {{"", " \t"}}, {}},
+        InlineCase{"CodeDropsTabTakenByFootnoteInItem",
+                   "-   [^1]:[`\n\t\t\u2028`]()",
+                   {{"", " \u2028"}},
+                   {}},
+        InlineCase{"CodeDropsTabTakenByItemInQuote", ">-\t[`\n\t>\t[`]()", {{"", " ["}}, {}},
+        InlineCase{
+            "CodeKeepsSpaceAfterQuoteMarkerEndingTab", "1.\t>[`\n\t\t> `]()", {{"", "  "}}, {}},
+        InlineCase{"CodeDropsSpaceAfterNestedQuoteMarker", ">>[`\n  \t>\t> `]()", {{"", " "}}, {}},
         InlineCase{"CodeInTableCellUnescapesPipe", "| [`a\\|b`](c) |\n|---|", {{"c", "a|b"}}, {}},
         InlineCase{"DoubleBackslashPipeInTableCell", "[\\\\|]()||\n-|-", {{"", "|"}}, {}},
         InlineCase{"DoubleBackslashPipeInTableDestination", "[](\\\\|)||\n-|-", {{"|", none}}, {}},
@@ -107,12 +118,27 @@ INSTANTIATE_TEST_SUITE_P(
         // Line ends: tabs and form feeds before a line ending.
         InlineCase{"TabsMakeHardBreak", "[a\t\t\nb](c)", {{"c", "a b"}}, {}},
         InlineCase{"FormFeedBeforeLineEndIsDropped", "[\f\n]()", {{"", " "}}, {}},
+        // A backslash break that ends link text is a backslash when the text
+        // holds a delimiter run, matched or not; otherwise it stays a break.
+        InlineCase{"BackslashAfterStarEndingLinkText", "[*\\\n]()", {{"", "*\\"}}, {}},
+        InlineCase{"BackslashAfterUnderscoreEndingLinkText", "[_\\\n]()", {{"", "_\\"}}, {}},
+        InlineCase{"BackslashAfterTildeEndingLinkText", "[~\\\n]()", {{"", "~\\"}}, {}},
+        InlineCase{"BackslashAfterEmphasisEndingLinkText", "[*a*\\\n]()", {{"", "a\\"}}, {}},
+        InlineCase{"BackslashAfterEmphasisInsideLink", "*[*\\\n]()*", {{"", "*\\"}}, {}},
+        InlineCase{"BackslashBreakEndingPlainLinkText", "[a\\\n]()", {{"", "a "}}, {}},
+        InlineCase{"BackslashBreakInsideEmphasisInLink", "[*\\\nb*]()", {{"", " b"}}, {}},
+        InlineCase{"BackslashBreakAfterIntrawordUnderscore", "[a_b\\\n]()", {{"", "a_b "}}, {}},
+        InlineCase{"BackslashBreakAfterRunInsideImage", "[![*](x)\\\n]()", {{"", "* "}}, {}},
         // NUL stays as it is.
         InlineCase{
             "NulKeptInLinkText", std::string("[a\0b](c)", 8), {{"c", std::string("a\0b", 3)}}, {}},
         // Strikethrough.
         InlineCase{"TildeCloserBlocksEarlierOpeners", "[~a~~a~]()", {{"", "~a~~a~"}}, {}},
         InlineCase{"DoubleTildeOpensBeforePunctuation", "[a~~.b~~](c)", {{"c", "a.b"}}, {}},
+        // A tilde closer that found no opener keeps later tilde closers from
+        // looking below it, also once emphasis has turned it into text.
+        InlineCase{"TildeBoundOutlivesStarEmphasis", "[~*~~***~]()", {{"", "~~~**~"}}, {}},
+        InlineCase{"TildeBoundOutlivesUnderscoreEmphasis", "[~_~~___~]()", {{"", "~~~__~"}}, {}},
         // Footnote references: no bracket before one opens a link.
         InlineCase{"FootnoteClosesEarlierBrackets", "[a [^x] b](c)\n\n[^x]: y", {}, {}},
         InlineCase{"FootnoteAfterBang", "[a ![^x] b](c)\n\n[^x]: y", {}, {}},
