@@ -981,10 +981,11 @@ class InlineParser {
     // backslash, as one that ends a paragraph does. Text without delimiter
     // runs keeps the break.
     if (delim_top_ != op.delim_top && nodes_[tail_].kind == EventKind::HardBreak &&
-        buf_[nodes_[tail_].bs] == '\\') {
+        buf_[nodes_[tail_].bs()] == '\\') {
       Node& br = nodes_[tail_];
       br.kind = EventKind::Text;
-      br.text = src_view(br.bs, br.bs + 1);
+      br.set_be(br.bs() + 1);
+      br.set_from(TextFrom::Range);
     }
     // Turn the opener into the Start node and close the element here.
     Tag tag = op.image ? Tag::Image : Tag::Link;
@@ -1183,13 +1184,11 @@ class InlineParser {
         closer = next;
         continue;
       }
-      // A bound at the opener or above it (delimiters that now turn into
-      // text) falls to the delimiter below the opener: later closers still
-      // do not look below it.
-      for (auto& a : openers_bottom)
+      // A floor above the opener (delimiters that now turn into text) falls
+      // to the opener itself: later closers still do not look below it.
+      for (auto& a : openers_floor)
         for (auto& b : a)
-          for (auto& c : b)
-            if (c != kNone && c >= opener) c = delims_[opener].prev;
+          for (auto& c : b) c = std::min(c, opener);
       Delim& op = delims_[opener];
       std::uint32_t use = cl.ch == '~' ? cl.count : (cl.count >= 2 && op.count >= 2 ? 2 : 1);
       Tag tag = cl.ch == '~' ? Tag::Strikethrough : use == 2 ? Tag::Strong : Tag::Emphasis;
