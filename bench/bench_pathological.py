@@ -104,12 +104,18 @@ CALLS = {
 }
 
 
+# The calls run on the calling thread alone, so their processor time is
+# their time: unlike the wall clock it leaves out the time other processes
+# on a busy machine take from them.
+clock = time.process_time
+
+
 def best(fn, text, reps=3):
     b = float("inf")
     for _ in range(reps):
-        t0 = time.perf_counter()
+        t0 = clock()
         fn(text)
-        b = min(b, time.perf_counter() - t0)
+        b = min(b, clock() - t0)
     return b
 
 
@@ -118,9 +124,9 @@ def grown_size(fn, make, max_bytes):
     n = 10_000
     text = make(n)
     while len(text.encode()) < max_bytes:
-        t0 = time.perf_counter()
+        t0 = clock()
         fn(text)
-        if time.perf_counter() - t0 >= 0.2:
+        if clock() - t0 >= 0.2:
             break
         n *= 2
         text = make(n)
@@ -131,7 +137,7 @@ def growth(fn, make, max_bytes):
     n = grown_size(fn, make, max_bytes)
     text, twice = make(n), make(2 * n)
     ta, tb = best(fn, text), best(fn, twice)
-    return tb / ta, ta, n, len(text.encode()), len(twice.encode())
+    return tb / max(ta, 1e-6), ta, n, len(text.encode()), len(twice.encode())
 
 
 # The reference parser, run as a separate program on the same texts.
@@ -164,11 +170,15 @@ def find_reference(path, wanted):
 
 
 def reference_time(ref, text):
-    """Best time of one parse of `text` (events with byte ranges) by the reference.
+    """Processor time of one parse of `text` (events with byte ranges) by the reference.
 
-    One round first estimates the time; then as many rounds as fill about
-    0.3 s (3 to 50) give the best, so small texts are not timed once.
+    `pcevents --bench LIST R` parses the text 2R times (with byte ranges and
+    without); R is chosen from a first run so that they fill about 0.3 s (3
+    to 50), and the child's processor time is divided among them, so a busy
+    machine does not stretch it as it does the wall clock.
     """
+    import resource
+
     with tempfile.TemporaryDirectory(prefix="qb-patho-") as d:
         note, listing = os.path.join(d, "note.md"), os.path.join(d, "list")
         with open(note, "w", encoding="utf-8", newline="") as f:
@@ -177,15 +187,15 @@ def reference_time(ref, text):
             f.write(note + "\n")
 
         def timed(rounds):
-            out = subprocess.run([ref, "--bench", listing, str(rounds)], capture_output=True,
-                                 text=True, check=True).stdout
-            for line in out.splitlines():
-                if "events+offsets:" in line:
-                    return float(line.split(" best ")[1].split()[0]) / 1e3
-            raise RuntimeError(f"unexpected pcevents output: {out!r}")
+            before = resource.getrusage(resource.RUSAGE_CHILDREN)
+            subprocess.run([ref, "--bench", listing, str(rounds)], capture_output=True,
+                           check=True)
+            after = resource.getrusage(resource.RUSAGE_CHILDREN)
+            used = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+            return used / (2 * rounds)
 
         first = timed(1)
-        return min(first, timed(max(3, min(50, int(0.3 / max(first, 1e-4))))))
+        return timed(max(3, min(50, int(0.15 / max(first, 1e-4)))))
 
 
 def reference_growth(ref, make, n):
@@ -264,15 +274,18 @@ def screen(unit):
     for call, fn in CALLS.items():
         # A first pass at two sizes, best of two; a growth above the bound
         # is checked again at four times the sizes, best of three, to drop
-        # units a burst of load made look slow.
-        sizes = [(small, 2), (4 * small, 3)]
-        for size, reps in sizes:
-            ta = best(fn, make(size), reps)
-            tb = best(fn, make(4 * size), reps)
-            if tb / ta <= ratio:
-                break
-        else:
-            suspect.append(call)
+        # units a burst of load made look slow. A growth of twice the bound
+        # (quadratic time gives 16), or a call that already takes 0.1 s,
+        # needs no second look.
+        ta = max(best(fn, make(small), 2), 1e-6)
+        tb = best(fn, make(4 * small), 2)
+        if tb / ta <= ratio:
+            continue
+        if tb / ta <= 2 * ratio and tb < 0.1:
+            tc = best(fn, make(16 * small), 3)
+            if tc / max(best(fn, make(4 * small), 3), 1e-6) <= ratio:
+                continue
+        suspect.append(call)
     return unit, suspect
 
 
@@ -301,7 +314,12 @@ def run_sweep(args, ref):
               f"{len(suspects)} suspect (unit, call) pairs", flush=True)
         max_bytes = int(args.max_mb * 1e6)
         jobs = [(u, c, max_bytes) for u, c in sorted(suspects)]
-        found = [r for r in pool.imap_unordered(confirm, jobs) if r[2] >= 2.5]
+        found = []
+        for r in pool.imap_unordered(confirm, jobs):
+            if r[2] >= 2.5:
+                found.append(r)
+                print(f"  {r[0]!r} {r[1]}: {r[2]:.2f}", flush=True)
+        print(f"confirmed {len(jobs)} suspects: {time.perf_counter() - t0:.0f} s", flush=True)
     print(f"{'unit':<16} {'call':<14} {'t(2n)/t(n)':>10} {'reference':>9} {'t(n) ms':>9} "
           f"{'n bytes':>10}")
     for unit, call, ratio, ta, n, a in sorted(found, key=lambda r: -r[2]):
