@@ -28,11 +28,16 @@ until one call takes 0.2 s; units whose time(2n)/time(n) reaches 2.5 in
 parse_text or tag_positions are reported, with the reference's growth.
 
     python3 bench/bench_pathological.py --sweep [--jobs 8] [--max-len 4]
-        [--chars SET] [--screen-bytes 8000] [--screen-ratio 6]
+        [--chars SET] [--screen-bytes 8000] [--screen-ratio 6] [--max-mb 8]
 
 `--chars` replaces the character set (Python escapes allowed, e.g.
-'a \\r\\n*_['); `--max-len` limits the unit length. All 486,000 units take
-about 15 minutes on 8 idle cores; lengths up to 3 take well under a minute.
+'a \\r\\n*_['); `--max-len` limits the unit length; suspects are grown up
+to --max-mb (8 in a sweep). Times are processor times of the calling
+process, which a busy machine stretches far less than the wall clock. With
+4 processes on a machine shared at a load of about 15, all 486,000 units
+took 27 minutes: 11 to screen them, the rest to confirm 388 suspects, most
+of them units of mixed "*", "_" and "~"; the 17,575 units of up to 3
+characters were screened in 2 minutes.
 """
 
 import argparse
@@ -88,14 +93,15 @@ NOTES = {
     "many tags": lambda n: "#tag #a/b x#no " * (n // 15),
 }
 
-# Lines ending in a lone carriage return, alone and with text or block
-# starts before it; the last ones came out of the sweep below.
+# Lines ending in a lone carriage return, alone and after text or block
+# starts; the quotes and headings came out of the sweep below.
 NOTES.update({
     "lone CR line ends": lambda n: "\r" * n,
     "text lines ending in a lone CR": lambda n: "a\r" * (n // 2),
-    "fenced code lines ending in a lone CR": lambda n: "```\r" + "a\r" * (n // 2),
     "list items ending in a lone CR": lambda n: "- a\r" * (n // 4),
     "table rows ending in a lone CR": lambda n: "|a|\r|-|\r" + "|a|\r" * (n // 4),
+    "block quotes ending in a lone CR": lambda n: "\r>" * (n // 2),
+    "ATX headings ending in a lone CR": lambda n: "\r#" * (n // 2),
 })
 
 CALLS = {
@@ -332,7 +338,7 @@ def run_sweep(args, ref):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("--max-mb", type=float, default=32)
+    ap.add_argument("--max-mb", type=float, default=None, help="32, or 8 in a sweep")
     ap.add_argument("--only", default="")
     ap.add_argument("--ref", default="", help="path of a built pcevents")
     ap.add_argument("--no-ref", action="store_true", help="skip the reference parser")
@@ -343,6 +349,8 @@ def main():
     ap.add_argument("--screen-bytes", type=int, default=8000)
     ap.add_argument("--screen-ratio", type=float, default=6.0)
     args = ap.parse_args()
+    if args.max_mb is None:
+        args.max_mb = 8 if args.sweep else 32
     ref = find_reference(args.ref, not args.no_ref)
     if args.sweep:
         run_sweep(args, ref)
