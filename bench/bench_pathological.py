@@ -7,12 +7,47 @@ gives 2; the inputs are those that drive Markdown parsers or slug numbering
 into quadratic time. The native engine's own hostile inputs are timed the
 same way by markdown_bench.
 
-    python3 bench/bench_pathological.py [--max-mb 32] [--only SUBSTRING]
+The reference parser (pulldown-cmark behind `pcevents --bench LIST`, see
+../shared/reference/README.md) is timed on the same texts at the same n and
+2n (best of three rounds in one process) and its growth is printed beside
+ours; it is built with ../shared/reference/build-pcevents.sh when missing,
+or skipped with a message when that cannot be done (no cargo). `--ref PATH`
+names a built pcevents, `--no-ref` skips it.
+
+    python3 bench/bench_pathological.py [--max-mb 32] [--only SUBSTRING] [--ref PATH]
+
+Sweep mode tries every note made of one short unit repeated: every unit of
+one to four characters drawn from the ASCII punctuation, "a", space, tab,
+"\r" and "\n" (37 characters). A unit that repeats a shorter one, or is a
+rotation of one already tried (its text differs only at the two ends), is
+skipped: about 486,000 units are left of 1.9 million. Each unit is screened
+in worker processes at two fixed sizes (--screen-bytes and four times that,
+best of two); a unit whose time grows by more than --screen-ratio (linear
+gives 4) is a suspect, and each suspect is then measured as above, n grown
+until one call takes 0.2 s; units whose time(2n)/time(n) reaches 2.5 in
+parse_text or tag_positions are reported, with the reference's growth.
+
+    python3 bench/bench_pathological.py --sweep [--jobs 8] [--max-len 4]
+        [--chars SET] [--screen-bytes 8000] [--screen-ratio 6] [--max-mb 8]
+
+`--chars` replaces the character set (Python escapes allowed, e.g.
+'a \\r\\n*_['); `--max-len` limits the unit length; suspects are grown up
+to --max-mb (8 in a sweep). Times are processor times of the calling
+process, which a busy machine stretches far less than the wall clock. With
+4 processes on a machine shared at a load of about 15, all 486,000 units
+took 27 minutes: 11 to screen them, the rest to confirm 388 suspects, most
+of them units of mixed "*", "_" and "~"; the 17,575 units of up to 3
+characters were screened in 2 minutes.
 """
 
 import argparse
+import multiprocessing
 import os
+import shutil
+import string
+import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -70,53 +105,269 @@ NOTES = {
     ),
 }
 
+# Lines ending in a lone carriage return, alone and after text or block
+# starts; the quotes and headings came out of the sweep below.
+NOTES.update({
+    "lone CR line ends": lambda n: "\r" * n,
+    "text lines ending in a lone CR": lambda n: "a\r" * (n // 2),
+    "list items ending in a lone CR": lambda n: "- a\r" * (n // 4),
+    "table rows ending in a lone CR": lambda n: "|a|\r|-|\r" + "|a|\r" * (n // 4),
+    "block quotes ending in a lone CR": lambda n: "\r>" * (n // 2),
+    "ATX headings ending in a lone CR": lambda n: "\r#" * (n // 2),
+})
+
 CALLS = {
     "parse_text": _core.parse_text,
     "tag_positions": _core.tag_positions,
 }
 
 
+# The calls run on the calling thread alone, so their processor time is
+# their time: unlike the wall clock it leaves out the time other processes
+# on a busy machine take from them.
+clock = time.process_time
+
+
 def best(fn, text, reps=3):
     b = float("inf")
     for _ in range(reps):
-        t0 = time.perf_counter()
+        t0 = clock()
         fn(text)
-        b = min(b, time.perf_counter() - t0)
+        b = min(b, clock() - t0)
     return b
 
 
-def growth(fn, make, max_bytes):
+def grown_size(fn, make, max_bytes):
+    """The n at which one call first takes 0.2 s, or the text reaches max_bytes."""
     n = 10_000
     text = make(n)
     while len(text.encode()) < max_bytes:
-        t0 = time.perf_counter()
+        t0 = clock()
         fn(text)
-        if time.perf_counter() - t0 >= 0.2:
+        if clock() - t0 >= 0.2:
             break
         n *= 2
         text = make(n)
-    twice = make(2 * n)
+    return n
+
+
+def growth(fn, make, max_bytes):
+    n = grown_size(fn, make, max_bytes)
+    text, twice = make(n), make(2 * n)
     ta, tb = best(fn, text), best(fn, twice)
-    return tb / ta, ta, len(text.encode()), len(twice.encode())
+    return tb / max(ta, 1e-6), ta, n, len(text.encode()), len(twice.encode())
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--max-mb", type=float, default=32)
-    ap.add_argument("--only", default="")
-    args = ap.parse_args()
+# The reference parser, run as a separate program on the same texts.
+
+
+def find_reference(path, wanted):
+    """The pcevents binary, or None with a message saying why it is skipped."""
+    if not wanted:
+        return None
+    if path:
+        return path
+    # The shared folder sits beside the repository, or beside the folder of
+    # its worktrees.
+    tail = os.path.join("shared", "reference", "build-pcevents.sh")
+    scripts = [os.path.join(HERE, "..", "..", tail), os.path.join(HERE, "..", "..", "..", tail)]
+    script = next((s for s in scripts if os.path.exists(s)), None)
+    if script is None:
+        print("reference skipped: shared/reference/build-pcevents.sh not found", file=sys.stderr)
+        return None
+    cargo = shutil.which("cargo") or os.path.expanduser("~/.cargo/bin/cargo")
+    built = "/tmp/pcevents-0.13.4/pcevents-vendored/pcevents/target/release/pcevents"
+    if not os.path.exists(built) and not os.access(cargo, os.X_OK):
+        print("reference skipped: cargo not found to build pcevents", file=sys.stderr)
+        return None
+    r = subprocess.run(["bash", script], capture_output=True, text=True)
+    if r.returncode != 0:
+        print(f"reference skipped: build-pcevents.sh failed: {r.stderr.strip()}", file=sys.stderr)
+        return None
+    return r.stdout.strip()
+
+
+def reference_time(ref, text):
+    """Processor time of one parse of `text` (events with byte ranges) by the reference.
+
+    `pcevents --bench LIST R` parses the text 2R times (with byte ranges and
+    without); R is chosen from a first run so that they fill about 0.3 s (3
+    to 50), and the child's processor time is divided among them, so a busy
+    machine does not stretch it as it does the wall clock.
+    """
+    import resource
+
+    with tempfile.TemporaryDirectory(prefix="qb-patho-") as d:
+        note, listing = os.path.join(d, "note.md"), os.path.join(d, "list")
+        with open(note, "w", encoding="utf-8", newline="") as f:
+            f.write(text)
+        with open(listing, "w") as f:
+            f.write(note + "\n")
+
+        def timed(rounds):
+            before = resource.getrusage(resource.RUSAGE_CHILDREN)
+            subprocess.run([ref, "--bench", listing, str(rounds)], capture_output=True,
+                           check=True)
+            after = resource.getrusage(resource.RUSAGE_CHILDREN)
+            used = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+            return used / (2 * rounds)
+
+        first = timed(1)
+        return timed(max(3, min(50, int(0.15 / max(first, 1e-4)))))
+
+
+def reference_growth(ref, make, n):
+    if ref is None:
+        return None
+    return reference_time(ref, make(2 * n)) / reference_time(ref, make(n))
+
+
+def fmt_ratio(r):
+    return "-" if r is None else f"{r:.2f}"
+
+
+def run_notes(args, ref):
     max_bytes = int(args.max_mb * 1e6)
     worst = 0.0
-    print(f"{'input':<44} {'call':<14} {'t(2n)/t(n)':>10} {'t(n) ms':>9} {'n bytes':>10} {'2n bytes':>10}")
+    print(f"{'input':<44} {'call':<14} {'t(2n)/t(n)':>10} {'reference':>9} {'t(n) ms':>9} "
+          f"{'n bytes':>10} {'2n bytes':>10}")
     rows = [(name, call, CALLS[call], make) for name, make in NOTES.items() for call in CALLS]
     rows.append(("one long heading text", "slugify", _core.slugify, lambda n: "Ab Ç-d_e " * (n // 10)))
     for name, call, fn, make in rows:
         if args.only not in name:
             continue
-        ratio, ta, a, b = growth(fn, make, max_bytes)
+        ratio, ta, n, a, b = growth(fn, make, max_bytes)
+        # The reference parses Markdown; it has no slug numbering to compare.
+        peer = reference_growth(ref, make, n) if call != "slugify" else None
         worst = max(worst, ratio)
-        print(f"{name:<44} {call:<14} {ratio:10.2f} {ta * 1e3:9.1f} {a:10d} {b:10d}", flush=True)
+        print(f"{name:<44} {call:<14} {ratio:10.2f} {fmt_ratio(peer):>9} {ta * 1e3:9.1f} "
+              f"{a:10d} {b:10d}", flush=True)
     print(f"worst ratio: {worst:.2f}")
+
+
+# Sweep over short repeated units.
+
+SWEEP_CHARS = string.punctuation + "a \t\r\n"
+
+
+def is_canonical(unit):
+    """Whether `unit` is the least of its rotations and no repetition of a shorter unit."""
+    k = len(unit)
+    for r in range(1, k):
+        rot = unit[r:] + unit[:r]
+        if rot < unit:
+            return False
+        if rot == unit:  # periodic: a repetition of its first r characters
+            return False
+    return True
+
+
+def sweep_units(chars, max_len):
+    import itertools
+
+    for k in range(1, max_len + 1):
+        for t in itertools.product(chars, repeat=k):
+            u = "".join(t)
+            if is_canonical(u):
+                yield u
+
+
+def repeated(unit):
+    return lambda n: unit * max(1, n // len(unit))
+
+
+_screen_args = None
+
+
+def _screen_init(args):
+    global _screen_args
+    _screen_args = args
+
+
+def screen(unit):
+    """The calls whose time on `unit` repeated grows faster than linear at fixed sizes."""
+    small, ratio = _screen_args
+    make = repeated(unit)
+    suspect = []
+    for call, fn in CALLS.items():
+        # A first pass at two sizes, best of two; a growth above the bound
+        # is checked again at four times the sizes, best of three, to drop
+        # units a burst of load made look slow. A growth of twice the bound
+        # (quadratic time gives 16), or a call that already takes 0.1 s,
+        # needs no second look.
+        ta = max(best(fn, make(small), 2), 1e-6)
+        tb = best(fn, make(4 * small), 2)
+        if tb / ta <= ratio:
+            continue
+        if tb / ta <= 2 * ratio and tb < 0.1:
+            tc = best(fn, make(16 * small), 3)
+            if tc / max(best(fn, make(4 * small), 3), 1e-6) <= ratio:
+                continue
+        suspect.append(call)
+    return unit, suspect
+
+
+def confirm(job):
+    unit, call, max_bytes = job
+    ratio, ta, n, a, b = growth(CALLS[call], repeated(unit), max_bytes)
+    return unit, call, ratio, ta, n, a
+
+
+def run_sweep(args, ref):
+    chars = args.chars.encode().decode("unicode_escape") if args.chars else SWEEP_CHARS
+    chars = "".join(sorted(set(chars)))
+    t0 = time.perf_counter()
+    units = list(sweep_units(chars, args.max_len))
+    print(f"sweep: {len(chars)} characters, units of 1 to {args.max_len}: "
+          f"{len(units)} after skipping repetitions and rotations", flush=True)
+    suspects = []
+    with multiprocessing.Pool(args.jobs, _screen_init,
+                              ((args.screen_bytes, args.screen_ratio),)) as pool:
+        for i, (unit, calls) in enumerate(pool.imap_unordered(screen, units, chunksize=64)):
+            suspects += [(unit, call) for call in calls]
+            if (i + 1) % 50_000 == 0:
+                print(f"  screened {i + 1}, suspects {len(suspects)}, "
+                      f"{time.perf_counter() - t0:.0f} s", flush=True)
+        print(f"screened {len(units)} units in {time.perf_counter() - t0:.0f} s: "
+              f"{len(suspects)} suspect (unit, call) pairs", flush=True)
+        max_bytes = int(args.max_mb * 1e6)
+        jobs = [(u, c, max_bytes) for u, c in sorted(suspects)]
+        found = []
+        for r in pool.imap_unordered(confirm, jobs):
+            if r[2] >= 2.5:
+                found.append(r)
+                print(f"  {r[0]!r} {r[1]}: {r[2]:.2f}", flush=True)
+        print(f"confirmed {len(jobs)} suspects: {time.perf_counter() - t0:.0f} s", flush=True)
+    print(f"{'unit':<16} {'call':<14} {'t(2n)/t(n)':>10} {'reference':>9} {'t(n) ms':>9} "
+          f"{'n bytes':>10}")
+    for unit, call, ratio, ta, n, a in sorted(found, key=lambda r: -r[2]):
+        peer = reference_growth(ref, repeated(unit), n)
+        print(f"{unit!r:<16} {call:<14} {ratio:10.2f} {fmt_ratio(peer):>9} {ta * 1e3:9.1f} "
+              f"{a:10d}", flush=True)
+    print(f"sweep: {len(found)} of {len(units)} units grow by 2.5 or more "
+          f"({time.perf_counter() - t0:.0f} s)")
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--max-mb", type=float, default=None, help="32, or 8 in a sweep")
+    ap.add_argument("--only", default="")
+    ap.add_argument("--ref", default="", help="path of a built pcevents")
+    ap.add_argument("--no-ref", action="store_true", help="skip the reference parser")
+    ap.add_argument("--sweep", action="store_true", help="sweep short repeated units")
+    ap.add_argument("--jobs", type=int, default=os.cpu_count())
+    ap.add_argument("--max-len", type=int, default=4)
+    ap.add_argument("--chars", default="", help="characters of the sweep's units")
+    ap.add_argument("--screen-bytes", type=int, default=8000)
+    ap.add_argument("--screen-ratio", type=float, default=6.0)
+    args = ap.parse_args()
+    if args.max_mb is None:
+        args.max_mb = 8 if args.sweep else 32
+    ref = find_reference(args.ref, not args.no_ref)
+    if args.sweep:
+        run_sweep(args, ref)
+    else:
+        run_notes(args, ref)
 
 
 if __name__ == "__main__":

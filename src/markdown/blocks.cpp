@@ -82,16 +82,38 @@ class BlockParser {
   Block& blk(std::uint32_t i) { return doc_.blocks[i]; }
   char peek(std::size_t i) const { return i < le_ ? src_[i] : '\n'; }
 
+  // The first `s.c` at or after `pos`, or n_ when there is none. The span
+  // the last search covered is kept: from `from` on, the first `c` is at
+  // `at`. Lines are read forward, now and then with a look at the next
+  // line or back at the current one, so a search covers new bytes only;
+  // without this a text whose lines end in a lone "\r" would be searched
+  // to its end for a "\n" once per line.
+  struct ByteSearch {
+    char c;
+    std::size_t from = SIZE_MAX, at = 0;
+  };
+  std::size_t next_byte(ByteSearch& s, std::size_t pos) const {
+    const char* base = src_.data();
+    if (s.from <= s.at && pos <= s.at) {
+      if (pos >= s.from) return s.at;
+      const void* hit = std::memchr(base + pos, s.c, s.from - pos);
+      if (hit) s.at = std::size_t(static_cast<const char*>(hit) - base);
+      s.from = pos;
+      return s.at;
+    }
+    const void* hit = std::memchr(base + pos, s.c, n_ - pos);
+    s.from = pos;
+    s.at = hit ? std::size_t(static_cast<const char*>(hit) - base) : n_;
+    return s.at;
+  }
+
   // The line starting at `pos`: `end` at its line ending ("\n", "\r" or
   // "\r\n"), `next` just after it.
   void line_at(std::size_t pos, std::size_t& end, std::size_t& next) const {
     // Scanned in locals: `end` and `next` may be members of this parser.
     // The line ends at the first "\n", or at a "\r" before it.
-    const char* base = src_.data();
-    const void* nl = std::memchr(base + pos, '\n', n_ - pos);
-    std::size_t e = nl ? std::size_t(static_cast<const char*>(nl) - base) : n_;
-    if (const void* cr = has_cr_ ? std::memchr(base + pos, '\r', e - pos) : nullptr)
-      e = std::size_t(static_cast<const char*>(cr) - base);
+    std::size_t e = next_byte(lf_, pos);
+    if (has_cr_) e = std::min(e, next_byte(cr_, pos));
     std::size_t after = e;
     if (after < n_)
       after += (src_[after] == '\r' && after + 1 < n_ && src_[after + 1] == '\n') ? 2 : 1;
@@ -112,10 +134,7 @@ class BlockParser {
     // Not inside a paragraph, unless definitions took all of it.
     const Block& p = blk(container);
     if (p.kind == Kind::Paragraph && p.seg_begin != p.seg_end) return 0;
-    auto line_end = [&](std::size_t p) {
-      const void* nl = std::memchr(src_.data() + p, '\n', n_ - p);
-      return nl ? std::size_t(static_cast<const char*>(nl) - src_.data()) : n_;
-    };
+    auto line_end = [&](std::size_t p) { return next_byte(lf_, p); };
     // "---" or "..." (exactly three), then spaces, then a line ending or the
     // end of the text.
     auto closing = [&](std::size_t p) {
@@ -179,9 +198,8 @@ class BlockParser {
   // inside their lines.
   std::size_t newline_end() const {
     if (le_ >= n_ || src_[le_] != '\r' || lnext_ != le_ + 1) return le_;
-    const void* nl = std::memchr(src_.data() + le_, '\n', n_ - le_);
-    if (!nl) return n_;
-    std::size_t e = std::size_t(static_cast<const char*>(nl) - src_.data());
+    std::size_t e = next_byte(lf_, le_);
+    if (e == n_) return n_;
     return src_[e - 1] == '\r' && e - 1 > le_ ? e - 1 : e;
   }
 
@@ -1358,6 +1376,7 @@ class BlockParser {
   std::size_t offset_ = 0, column_ = 0, next_nonspace_ = 0, next_nonspace_column_ = 0, indent_ = 0;
   bool line_used_ = false;
   bool has_cr_ = true;  // the text holds a carriage return somewhere
+  mutable ByteSearch lf_{'\n'}, cr_{'\r'};
   // The run of blanks that find_next_nonspace scanned last: from nn_from_
   // to nn_pos_ on the line that starts at nn_line_start_.
   std::size_t nn_line_start_ = SIZE_MAX, nn_from_ = 0, nn_pos_ = 0, nn_column_ = 0;
