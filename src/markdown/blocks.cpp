@@ -299,7 +299,7 @@ class BlockParser {
     b.kind = kind;
     b.parent = tip_;
     b.start = start;
-    b.seg_begin = b.seg_end = std::uint32_t(doc_.segs.size());
+    if (!is_container(kind)) b.seg_begin = b.seg_end = std::uint32_t(doc_.segs.size());
     Block& parent = blk(tip_);
     if (kind == Kind::Paragraph) b.prev_sibling = parent.last_child;
     if (parent.last_child != kNone) {
@@ -673,8 +673,14 @@ class BlockParser {
     Block& b = blk(h);
     b.level = std::uint8_t(level);
     b.end = lnext_;
-    doc_.segs.push_back(Segment{cs, ce, lnext_, 0});
-    b.seg_end = std::uint32_t(doc_.segs.size());
+    if (cs - at <= UINT32_MAX && ce - cs <= UINT32_MAX) {
+      b.line_in_block = true;
+      b.text_offset = std::uint32_t(cs - at);
+      b.text_size = std::uint32_t(ce - cs);
+    } else {
+      doc_.segs.push_back(Segment{cs, ce, lnext_, 0});
+      b.seg_end = std::uint32_t(doc_.segs.size());
+    }
     advance_offset(le_ - offset_, false);
     return 2;
   }
@@ -1244,7 +1250,7 @@ class BlockParser {
   // used up the line.
   bool continue_open_blocks(std::uint32_t& container) {
     for (;;) {
-      std::uint32_t last = blk(container).last_child;
+      std::uint32_t last = blk(container).last_child_or_none();
       if (last == kNone || !blk(last).open) return true;
       container = last;
       find_next_nonspace();
@@ -1295,7 +1301,7 @@ class BlockParser {
   void add_text_to_container(std::uint32_t container, bool repeated) {
     close_unmatched_blocks();
     Block& c = blk(container);
-    if (blank_ && c.last_child != kNone) blk(c.last_child).last_line_blank = true;
+    if (blank_ && c.last_child_or_none() != kNone) blk(c.last_child).last_line_blank = true;
     Kind t = c.kind;
     bool last_line_blank =
         blank_ && !(t == Kind::BlockQuote || (t == Kind::CodeBlock && c.fenced) ||

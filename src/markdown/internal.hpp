@@ -56,12 +56,15 @@ inline bool is_container(Kind k) {
          k == Kind::FootnoteDefinition;
 }
 
-// Packed into 48 bytes: a large note holds hundreds of thousands of
+// Packed into 40 bytes: a large note holds hundreds of thousands of
 // blocks, and a line of ">" one block quote per byte. The byte range takes
 // 40 bits a position (Parser turns down a text of a terabyte or more), and
 // the small fields share its two words. Fields that only one or two kinds
 // use share storage, and what the rare kinds (code blocks, footnote
-// definitions, tables) need beyond that lives in Document::extras.
+// definitions, tables) need beyond that lives in Document::extras. A
+// container's child links and a leaf's lines share storage too, since no
+// block has both: code that walks blocks of any kind reads children through
+// last_child_or_none().
 struct Block {
   std::size_t start : 40 = 0;
   Kind kind : 8 = Kind::Document;  // a byte of its own: read at every step
@@ -85,8 +88,20 @@ struct Block {
   bool removed : 1 = false;
   bool info_seen : 1 = false;
   bool empty_start : 1 = false;  // Item whose first line holds nothing after the marker
-  std::uint32_t parent = kNone, first_child = kNone, last_child = kNone, next = kNone;
-  std::uint32_t seg_begin = 0, seg_end = 0;  // leaf lines in Document::segs
+  // ATX Heading whose one line is kept in text_offset and text_size rather
+  // than in a Segment (see heading_line()).
+  bool line_in_block : 1 = false;
+  std::uint32_t parent = kNone, next = kNone;
+  union {
+    std::uint32_t first_child = kNone;  // containers
+    std::uint32_t seg_begin;            // leaves: their lines are segs[seg_begin, seg_end)
+    std::uint32_t text_offset;          // line_in_block: where the text starts, from `start`
+  };
+  union {
+    std::uint32_t last_child = kNone;
+    std::uint32_t seg_end;
+    std::uint32_t text_size;  // line_in_block: the bytes of the text
+  };
   union {
     std::uint32_t start_number = 1;  // List: at most nine digits
     std::uint32_t fence_len;         // CodeBlock
@@ -102,8 +117,11 @@ struct Block {
     // only link reference definitions), so no other block needs the link.
     std::uint32_t prev_sibling;
   };
+
+  // The last child, or kNone for a leaf (whose storage holds lines).
+  std::uint32_t last_child_or_none() const { return is_container(kind) ? last_child : kNone; }
 };
-static_assert(sizeof(Block) == 48);
+static_assert(sizeof(Block) == 40);
 inline constexpr std::size_t kMaxTextSize = (std::size_t(1) << 40) - 1;
 
 // What a code block (its info string), a footnote definition (its label)
@@ -204,6 +222,15 @@ class TableRowCells {
   bool first_ = true;          // no cell given yet
   bool done_ = true;
 };
+
+// The one line of an ATX heading `b` with line_in_block: its text, and its
+// end with the line ending at b.end. Such a heading needs no Segment, so a
+// note of millions of short headings takes a Block for each and no more; one
+// whose offsets do not fit 32 bits, and a setext heading, hold Segments.
+inline Segment heading_line(const Block& b) {
+  const std::size_t s = b.start + b.text_offset;
+  return Segment{s, s + b.text_size, b.end, 0};
+}
 
 // Builds the block tree of `doc.src` (blocks[0] is the document).
 void parse_blocks(Document& doc);

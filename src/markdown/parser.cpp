@@ -75,6 +75,7 @@ struct Parser::Impl {
   detail::TableRowCells cells;
   std::uint32_t column = 0;
   Segment cell_text{};
+  Segment heading_text{};  // the line of an ATX heading kept in its block
 
   // Appends the Start or End event of `b` to `buf`, built in place.
   Event& push_block(EventKind kind, const Block& b) {
@@ -203,7 +204,12 @@ struct Parser::Impl {
         tail.kind = EventKind::End;
         has_tail = true;
         task_marker(b);
-        inl.parse(&doc.segs[b.seg_begin], b.seg_end - b.seg_begin, idx);
+        if (b.line_in_block) {
+          heading_text = detail::heading_line(b);
+          inl.parse(&heading_text, 1, idx);
+        } else {
+          inl.parse(&doc.segs[b.seg_begin], b.seg_end - b.seg_begin, idx);
+        }
         inline_active = true;
         return;
       }
