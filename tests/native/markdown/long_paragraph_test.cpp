@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kept_events.hpp"
 #include "markdown/markdown.hpp"
 
 namespace quenbrix::markdown {
@@ -14,18 +15,7 @@ namespace {
 
 constexpr int kLines = 5000;
 
-// The events of `text`; the text and the parser are kept, since events
-// view both.
-std::vector<Event> events(const std::string& text) {
-  static std::vector<std::unique_ptr<std::string>> texts;
-  static std::vector<std::unique_ptr<Parser>> parsers;
-  texts.push_back(std::make_unique<std::string>(text));
-  parsers.push_back(std::make_unique<Parser>(*texts.back(), Options::notes()));
-  std::vector<Event> out;
-  Event ev;
-  while (parsers.back()->next(ev)) out.push_back(ev);
-  return out;
-}
+std::vector<Event> events(const std::string& text) { return kept_events(text); }
 
 std::string repeat(const std::string& line, int n) {
   std::string out;

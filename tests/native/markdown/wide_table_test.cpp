@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kept_events.hpp"
 #include "markdown/markdown.hpp"
 
 namespace quenbrix::markdown {
@@ -14,18 +15,7 @@ namespace {
 
 constexpr int kColumns = 3000;
 
-// The events of `text`; the text and the parser are kept, since events
-// view both.
-std::vector<Event> events(const std::string& text) {
-  static std::vector<std::unique_ptr<std::string>> texts;
-  static std::vector<std::unique_ptr<Parser>> parsers;
-  texts.push_back(std::make_unique<std::string>(text));
-  parsers.push_back(std::make_unique<Parser>(*texts.back(), Options::notes()));
-  std::vector<Event> out;
-  Event ev;
-  while (parsers.back()->next(ev)) out.push_back(ev);
-  return out;
-}
+std::vector<Event> events(const std::string& text) { return kept_events(text); }
 
 // The events of each table cell, from its Start through its End, in order.
 std::vector<std::vector<Event>> cells(const std::vector<Event>& evs) {
