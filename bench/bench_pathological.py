@@ -9,10 +9,12 @@ same way by markdown_bench.
 
 The reference parser (pulldown-cmark behind `pcevents --bench LIST`, see
 ../shared/reference/README.md) is timed on the same texts at the same n and
-2n (best of three rounds in one process) and its growth is printed beside
-ours; it is built with ../shared/reference/build-pcevents.sh when missing,
-or skipped with a message when that cannot be done (no cargo). `--ref PATH`
-names a built pcevents, `--no-ref` skips it.
+2n and its growth is printed beside ours, with the n it was timed at ("ref
+n"): where one run of it at 2n takes over 5 s (it is quadratic itself on
+deep nesting with blank lines), n is divided by four until one does. It is
+built with ../shared/reference/build-pcevents.sh when missing, or skipped
+with a message when that cannot be done (no cargo). `--ref PATH` names a
+built pcevents, `--no-ref` skips it.
 
     python3 bench/bench_pathological.py [--max-mb 32] [--only SUBSTRING] [--ref PATH]
 
@@ -187,13 +189,21 @@ def find_reference(path, wanted):
     return r.stdout.strip()
 
 
+# One reference run (two parses) may take this long before the reference is
+# measured on a smaller note: it is itself quadratic on some of the inputs
+# (deep nesting with blank lines, some delimiter mixes), where timing it at
+# our sizes would take hours.
+REF_LIMIT_S = 5.0
+
+
 def reference_time(ref, text):
     """Processor time of one parse of `text` (events with byte ranges) by the reference.
 
     `pcevents --bench LIST R` parses the text 2R times (with byte ranges and
     without); R is chosen from a first run so that they fill about 0.3 s (3
     to 50), and the child's processor time is divided among them, so a busy
-    machine does not stretch it as it does the wall clock.
+    machine does not stretch it as it does the wall clock. A first run that
+    takes over REF_LIMIT_S raises subprocess.TimeoutExpired.
     """
     import resource
 
@@ -204,22 +214,40 @@ def reference_time(ref, text):
         with open(listing, "w") as f:
             f.write(note + "\n")
 
-        def timed(rounds):
+        def timed(rounds, timeout=None):
             before = resource.getrusage(resource.RUSAGE_CHILDREN)
             subprocess.run([ref, "--bench", listing, str(rounds)], capture_output=True,
-                           check=True)
+                           check=True, timeout=timeout)
             after = resource.getrusage(resource.RUSAGE_CHILDREN)
             used = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
             return used / (2 * rounds)
 
-        first = timed(1)
+        first = timed(1, REF_LIMIT_S)
+        if first >= 0.15:
+            return first
         return timed(max(3, min(50, int(0.15 / max(first, 1e-4)))))
 
 
+_reference_cache = {}
+
+
 def reference_growth(ref, make, n):
+    """The reference's time(2m)/time(m) and m: m is n, or n divided by four
+    until one run of the reference at 2m stays within REF_LIMIT_S."""
     if ref is None:
-        return None
-    return reference_time(ref, make(2 * n)) / reference_time(ref, make(n))
+        return None, None
+    key = (make, n)
+    if key not in _reference_cache:
+        m, result = n, (None, None)
+        while m >= 1000:
+            try:
+                big = reference_time(ref, make(2 * m))
+                result = (big / reference_time(ref, make(m)), m)
+                break
+            except subprocess.TimeoutExpired:
+                m //= 4
+        _reference_cache[key] = result
+    return _reference_cache[key]
 
 
 def fmt_ratio(r):
@@ -230,7 +258,7 @@ def run_notes(args, ref):
     max_bytes = int(args.max_mb * 1e6)
     worst = 0.0
     print(f"{'input':<44} {'call':<14} {'t(2n)/t(n)':>10} {'reference':>9} {'t(n) ms':>9} "
-          f"{'n bytes':>10} {'2n bytes':>10}")
+          f"{'n bytes':>10} {'2n bytes':>10} {'ref n':>10}")
     rows = [(name, call, CALLS[call], make) for name, make in NOTES.items() for call in CALLS]
     rows.append(("one long heading text", "slugify", _core.slugify, lambda n: "Ab Ç-d_e " * (n // 10)))
     for name, call, fn, make in rows:
@@ -238,10 +266,10 @@ def run_notes(args, ref):
             continue
         ratio, ta, n, a, b = growth(fn, make, max_bytes)
         # The reference parses Markdown; it has no slug numbering to compare.
-        peer = reference_growth(ref, make, n) if call != "slugify" else None
+        peer, ref_n = reference_growth(ref, make, n) if call != "slugify" else (None, None)
         worst = max(worst, ratio)
         print(f"{name:<44} {call:<14} {ratio:10.2f} {fmt_ratio(peer):>9} {ta * 1e3:9.1f} "
-              f"{a:10d} {b:10d}", flush=True)
+              f"{a:10d} {b:10d} {ref_n or '-':>10}", flush=True)
     print(f"worst ratio: {worst:.2f}")
 
 
@@ -341,7 +369,7 @@ def run_sweep(args, ref):
     print(f"{'unit':<16} {'call':<14} {'t(2n)/t(n)':>10} {'reference':>9} {'t(n) ms':>9} "
           f"{'n bytes':>10}")
     for unit, call, ratio, ta, n, a in sorted(found, key=lambda r: -r[2]):
-        peer = reference_growth(ref, repeated(unit), n)
+        peer, _ = reference_growth(ref, repeated(unit), n)
         print(f"{unit!r:<16} {call:<14} {ratio:10.2f} {fmt_ratio(peer):>9} {ta * 1e3:9.1f} "
               f"{a:10d}", flush=True)
     print(f"sweep: {len(found)} of {len(units)} units grow by 2.5 or more "
