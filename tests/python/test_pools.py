@@ -16,8 +16,11 @@ import glob, collections
 def threads():
     names = collections.Counter()
     for comm in glob.glob("/proc/self/task/*/comm"):
-        with open(comm) as f:
-            names[f.read().strip()] += 1
+        try:
+            with open(comm) as f:
+                names[f.read().strip()] += 1
+        except (FileNotFoundError, ProcessLookupError):
+            pass  # a thread that ended after the listing (a joined Python thread still exiting)
     return names
 """
 
