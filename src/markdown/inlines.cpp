@@ -25,6 +25,10 @@ enum class TextFrom : std::uint8_t {
   Range,   // the input under its range, which lies within one line
   Escape,  // the byte after the first of its range: an escaped character
   Stored,  // InlineParser::texts_[aux]
+  // InlineParser::texts_[aux], a view of the input from the start of its
+  // range that may run on into the container markers of a later line; the
+  // event ends where the view ends.
+  Input,
 };
 
 // One inline event to be, in a list linked forward only. A paragraph of
@@ -177,6 +181,8 @@ class InlineParser {
     keep_trailing_controls_ =
         block != kNone && doc_.blocks[block].kind == Kind::Heading && !doc_.blocks[block].setext;
     in_table_ = block != kNone && doc_.blocks[block].kind == Kind::Table;
+    setext_ =
+        block != kNone && doc_.blocks[block].kind == Kind::Heading && doc_.blocks[block].setext;
     segs_ = segs;
     nsegs_ = nsegs;
     seg_hint_ = 0;
@@ -190,8 +196,8 @@ class InlineParser {
     head_ = tail_ = delim_top_ = kNone;
     scanned_all_ = false;
     html_memo_ = HtmlMemo{};
-    quote_lines_.clear();
-    quote_lines_known_ = false;
+    quote_marks_.clear();
+    quote_marks_known_ = false;
     build_text();
     pos_ = text_start_ = line_start_ = line_text_ = 0;
     done_ = false;
@@ -246,7 +252,7 @@ class InlineParser {
         text = std::string_view(doc_.src.data() + start, len);
       else if (from == TextFrom::Escape)
         text = std::string_view(doc_.src.data() + start + 1, 1);
-      else if (from == TextFrom::Stored)
+      else if (from == TextFrom::Stored || from == TextFrom::Input)
         text = texts_[nd.aux];
       if (nd.kind == EventKind::Text && text.empty()) continue;
       // Reset by copying a constant: assigning Event{} builds a temporary
@@ -256,7 +262,7 @@ class InlineParser {
       ev.kind = nd.kind;
       ev.tag = nd.tag();
       ev.start = start;
-      ev.end = map(bs + len);
+      ev.end = from == TextFrom::Input ? start + text.size() : map(bs + len);
       ev.text = text;
       if (ev.tag == Tag::Link || ev.tag == Tag::Image) {
         const LinkAttr& a = links_[nd.aux];
@@ -1086,35 +1092,69 @@ class InlineParser {
       }
     }
     std::size_t len = scan_inline_html(s, p, html_memo_);
-    if (nsegs_ > 1 && p + 1 < n_ && s[p + 1] == '!' && p + 2 < n_ && is_alpha(s[p + 2])) {
+    // Where the HTML ends in the input, when that is not where its text
+    // ends in the block text.
+    std::size_t input_end = std::string_view::npos;
+    if ((nsegs_ > 1 || setext_) && p + 2 < n_ && s[p + 1] == '!' && is_alpha(s[p + 2])) {
       // A declaration ends at the first ">" of the input, and that may be
-      // the block quote marker of a later line.
-      std::size_t q = quote_line_after(p);
-      if (q != std::string_view::npos && (len == 0 || q < p + len)) len = q - p;
+      // a block quote marker on a later line of the block: in the prefix
+      // of one of its lines or of a setext heading's underline.
+      const QuoteMark* m = quote_mark_after(p);
+      if (m != nullptr && (len == 0 || m->text_pos < p + len)) {
+        len = m->text_pos - p;
+        input_end = m->marker + 1;
+      }
     }
     if (!len) return 0;
     flush_pending(p);
-    if (std::memchr(buf_.data() + p, '\n', len) == nullptr)
+    const bool multiline = std::memchr(buf_.data() + p, '\n', len) != nullptr;
+    if (!multiline && input_end == std::string_view::npos) {
       append(EventKind::InlineHtml, p, p + len, TextFrom::Range);
-    else
+    } else if (s[p + 1] == '!' || s[p + 1] == '?') {
+      // Comments, processing instructions, CDATA sections and declarations
+      // are read from the input as written: their text keeps the container
+      // markers and indentation of the lines they span.
+      const std::size_t from = map(p);
+      if (input_end == std::string_view::npos) input_end = map(p + len);
+      std::uint32_t idx = append(EventKind::InlineHtml, p, p + len, TextFrom::Input);
+      nodes_[idx].aux = store_text(doc_.src.substr(from, input_end - from));
+    } else {
       append_stored(EventKind::InlineHtml, p, p + len, text_of(p, p + len));
+    }
     return p + len;
   }
 
-  // The start of the first line after p whose container markers hold a
-  // ">", or npos.
-  std::size_t quote_line_after(std::size_t p) {
-    if (!quote_lines_known_) {
-      quote_lines_known_ = true;
+  // A line whose container markers hold a ">": where its text starts in
+  // the block text, and the first ">" in the input.
+  struct QuoteMark {
+    std::size_t text_pos;
+    std::size_t marker;
+  };
+
+  // The first line after text position p whose container markers hold a
+  // ">", or nullptr. The underline of a setext heading counts as a line
+  // that starts at the end of the text.
+  const QuoteMark* quote_mark_after(std::size_t p) {
+    if (!quote_marks_known_) {
+      quote_marks_known_ = true;
       line_starts();
-      for (std::size_t k = 0; k + 1 < nsegs_; ++k) {
-        std::string_view prefix =
-            doc_.src.substr(segs_[k].line_end, segs_[k + 1].start - segs_[k].line_end);
-        if (prefix.find('>') != std::string_view::npos) quote_lines_.push_back(bstart_[k + 1]);
-      }
+      auto add = [&](std::size_t text_pos, std::size_t from, std::size_t to) {
+        std::string_view prefix = doc_.src.substr(from, to - from);
+        std::size_t gt = prefix.find('>');
+        if (gt != std::string_view::npos) quote_marks_.push_back({text_pos, from + gt});
+      };
+      for (std::size_t k = 0; k + 1 < nsegs_; ++k)
+        add(bstart_[k + 1], segs_[k].line_end, segs_[k + 1].start);
+      // The underline holds only "=" or "-" after its markers, so its
+      // first ">" is a marker's. A mark found before the end of the text
+      // comes first for every position before that end.
+      if (setext_ && (quote_marks_.empty() || quote_marks_.back().text_pos < n_))
+        add(n_, segs_[nsegs_ - 1].line_end, doc_.blocks[block_].end);
     }
-    auto it = std::upper_bound(quote_lines_.begin(), quote_lines_.end(), p);
-    return it == quote_lines_.end() ? std::string_view::npos : *it;
+    auto it =
+        std::upper_bound(quote_marks_.begin(), quote_marks_.end(), p,
+                         [](std::size_t pos, const QuoteMark& m) { return pos < m.text_pos; });
+    return it == quote_marks_.end() ? nullptr : &*it;
   }
 
   void autolink(std::size_t p, std::size_t k, LinkType type) {
@@ -1244,6 +1284,7 @@ class InlineParser {
   bool containers_known_ = false;
   bool keep_trailing_controls_ = false;
   bool in_table_ = false;
+  bool setext_ = false;   // the block is a setext heading
   std::string_view buf_;  // the block text
   std::size_t n_ = 0;
   mutable std::vector<std::size_t> bstart_;  // see line_starts()
@@ -1267,8 +1308,8 @@ class InlineParser {
   std::string key_;
   std::size_t pending_ = 0;
   HtmlMemo html_memo_;
-  std::vector<std::size_t> quote_lines_;  // block positions of lines after a ">" marker
-  bool quote_lines_known_ = false;
+  std::vector<QuoteMark> quote_marks_;  // see quote_mark_after()
+  bool quote_marks_known_ = false;
   std::uint32_t cursor_ = kNone;
   // Where a paused parse goes on: its position, the start of the text not
   // yet in a node, and the current line's start and text start.

@@ -9,6 +9,7 @@
 //   md_differential --ref PCEVENTS [options] definitions COUNT [SEED]
 //   md_differential --ref PCEVENTS [options] quote-tabs COUNT [SEED]
 //   md_differential --ref PCEVENTS [options] link-breaks COUNT [SEED]
+//   md_differential --ref PCEVENTS [options] open-html COUNT [SEED]
 //   md_differential --ref PCEVENTS [options] mutate DIR COUNT [SEED]
 //   md_differential --ref PCEVENTS text < FILE
 //
@@ -166,10 +167,10 @@ std::string read_file(const std::string& path) {
 }
 
 int usage() {
-  std::cerr
-      << "usage: md_differential --ref PCEVENTS [--threads N] [--show K] [--no-shrink] "
-         "(corpus DIR | (gen | inline | definitions | quote-tabs | link-breaks) COUNT [SEED] | "
-         "mutate DIR COUNT [SEED] | text)\n";
+  std::cerr << "usage: md_differential --ref PCEVENTS [--threads N] [--show K] [--no-shrink] "
+               "(corpus DIR | (gen | inline | definitions | quote-tabs | link-breaks | open-html) "
+               "COUNT [SEED] | "
+               "mutate DIR COUNT [SEED] | text)\n";
   return 2;
 }
 
@@ -203,6 +204,7 @@ int main(int argc, char** argv) {
       {"definitions", qd::random_definition_blanks_note},
       {"quote-tabs", qd::random_quote_tabs_note},
       {"link-breaks", qd::random_link_break_note},
+      {"open-html", qd::random_open_html_note},
   };
   std::size_t count = 0;
   if (mode == "corpus" && rest.size() == 2) {

@@ -736,6 +736,78 @@ std::string random_link_break_note(Rng& rng) {
   return out;
 }
 
+namespace {
+
+// Raw HTML openers, most left open on their line: declarations, comments,
+// processing instructions, CDATA sections and tags, whole or cut short.
+const char* const kHtmlOpen[] = {
+    "<!x",         "<!X y",        "<!l",  "<!a b",  "<!x >",  "<!-- a",  "<!-- a -",
+    "<!--",        "<!-",          "<!",   "<? a",   "<? a ?", "<?",      "<![CDATA[",
+    "<![CDATA[ ]", "<![CDATA[a]]", "<a",   "<a b",   "<a b=",  "<a b='c", "</a",
+    "<a\tb=\"c\"", "`<!x",         "[<!x", "[a <!x", "\\<!x",  "<!x`",
+};
+
+// Text before the HTML on its line.
+const char* const kHtmlBefore[] = {"", "", "a ", "_", "*", "a", "[", "`", "# ", "  ", "~~"};
+
+// What later lines hold after their prefix: text, the ends of the openers
+// above, and lines that are setext underlines, tables or new blocks.
+const char* const kHtmlLater[] = {
+    "b",  "  <", "<",    ">",   "b >", "-->", "- ->", "?>",   "]]>", "] ]>", "c=\"d\">",
+    "c>", "/>",  "](d)", "]",   "*",   "x y", "",     "-",    "=",   "---",  "===",
+    "- ", "-\t", "|-|",  "-|-", "a|b", "`",   "#t",   "[^1]", "<!y", "<!--", "b <!x",
+};
+
+// Setext underlines, the last line most notes end with.
+const char* const kUnderline[] = {"-", "=", "--", "===", "- ", "-\t", " -", "-  ", "=\v"};
+
+// Block quote openers, drawn more often than the others: their markers on
+// later lines are what may end the HTML.
+const Opener kQuoteOpeners[] = {
+    {"> ", {"> ", ">", " > "}},
+    {">", {">", "> ", ">\t"}},
+    {" > ", {" > ", ">", "   > "}},
+};
+
+const Opener* random_opener(Rng& rng) {
+  return chance(rng, 45) ? &pick(kQuoteOpeners, rng) : &pick(kOpeners, rng);
+}
+
+}  // namespace
+
+std::string random_open_html_note(Rng& rng) {
+  // One to three containers, opened on the first line.
+  const Opener* open[3] = {random_opener(rng), nullptr, nullptr};
+  if (chance(rng, 50)) open[1] = random_opener(rng);
+  if (open[1] && chance(rng, 25)) open[2] = random_opener(rng);
+  std::string out;
+  for (const Opener* o : open)
+    if (o) out += o->marker;
+  out += pick(kHtmlBefore, rng);
+  out += pick(kHtmlOpen, rng);
+  if (chance(rng, 30)) out += pick(kSpaces, rng);
+  // The prefix that continues the containers, one a little off, or none
+  // (a lazy line); some drop the inner containers.
+  auto prefix = [&] {
+    std::string p;
+    const unsigned way = rng() % 10;
+    if (way == 0) return p;
+    for (const Opener* o : open) {
+      if (!o || (way == 1 && o != open[0])) continue;
+      p += chance(rng, 80) ? o->cont[0] : o->cont[rng() % 3];
+    }
+    if (chance(rng, 15)) p += pick(kSpaces, rng);
+    return p;
+  };
+  const std::size_t lines = rng() % 3;
+  for (std::size_t l = 0; l < lines; ++l) out += line_end(rng) + prefix() + pick(kHtmlLater, rng);
+  if (chance(rng, 75)) out += line_end(rng) + prefix() + pick(kUnderline, rng);
+  // A later block, whose own HTML must not be cut by the earlier scan.
+  if (chance(rng, 20))
+    out += "\n\n" + prefix() + pick(kHtmlBefore, rng) + pick(kHtmlOpen, rng) + " >";
+  return out;
+}
+
 std::string mutate(const std::string& text, Rng& rng) {
   std::string out = text;
   const std::size_t edits = 1 + rng() % 4;

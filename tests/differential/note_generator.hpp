@@ -35,6 +35,12 @@ std::string random_quote_tabs_note(Rng& rng);
 // breaks (backslash, blanks), inside emphasis, headings and containers.
 std::string random_link_break_note(Rng& rng);
 
+// Raw HTML left open at the end of a line (declarations, comments,
+// processing instructions, CDATA sections, tags) in paragraphs and setext
+// headings inside quotes, list items and footnote definitions, continued
+// on lines whose prefixes may hold ">" markers, often up to an underline.
+std::string random_open_html_note(Rng& rng);
+
 // `text` with a few random edits: spans deleted or duplicated, lines swapped
 // or re-indented, constructs inserted. Always valid UTF-8 when `text` is.
 std::string mutate(const std::string& text, Rng& rng);

@@ -214,6 +214,39 @@ TEST(BlockAttributes, HeadingCodeAndListAttributes) {
   EXPECT_TRUE(list.tight);
 }
 
+// Raw HTML over lines of a block quote: comments, processing instructions
+// and declarations are the input as written, markers and all; a declaration
+// ends at the first ">", a quote marker's too, the underline's of a setext
+// heading included. A tag leaves the markers out.
+struct RawHtmlCase {
+  const char* name;
+  const char* markdown;
+  std::size_t start, end;
+  const char* text;
+};
+
+class RawHtml : public ::testing::TestWithParam<RawHtmlCase> {};
+
+TEST_P(RawHtml, RangeAndText) {
+  const RawHtmlCase& c = GetParam();
+  Event ev = find(events(c.markdown), EventKind::InlineHtml);
+  EXPECT_EQ(ev.start, c.start);
+  EXPECT_EQ(ev.end, c.end);
+  EXPECT_EQ(ev.text, c.text);
+}
+
+const RawHtmlCase kRawHtmlCases[] = {
+    {"DeclarationEndsAtMarker", "> a <!ab\n>   c", 4, 10, "<!ab\n>"},
+    {"DeclarationEndsAtUnderlineMarker", "> a <!x\n b\n> -", 4, 12, "<!x\n b\n>"},
+    {"DeclarationEndsAtMarkerInItem", "- > a <!x\n  > =", 6, 13, "<!x\n  >"},
+    {"CommentKeepsMarkers", "> a <!-- x\n> b --> c", 4, 18, "<!-- x\n> b -->"},
+    {"ProcessingInstructionKeepsIndent", "- a <? x\n   b ?>", 4, 16, "<? x\n   b ?>"},
+    {"TagDropsMarkers", "> a <b\n> c=\"d\"> e", 4, 15, "<b\nc=\"d\">"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Events, RawHtml, ::testing::ValuesIn(kRawHtmlCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(TextViews, PlainTextPointsIntoTheInput) {
   std::string text = "alpha *beta* `gamma`";
   Parser parser(text, Options::notes());

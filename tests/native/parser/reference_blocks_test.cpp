@@ -279,6 +279,22 @@ const Case kLeaves[] = {
     {"TabThenFormFeedLineBreaks",
      "]\n\t\x0c\n$\n-",
      {.headings = "[(2, ']\\n\\t\\x0c\\n$', '', (0, 4)), ]"}},
+    // A declaration left open in a quoted setext heading ends at the ">"
+    // before the underline, so the lines it spans start no text of the
+    // heading: they are cut whole.
+    {"DeclarationEndsAtUnderlineQuoteMarker",
+     ">_<!l\n  <\n>-",
+     {.headings = "[(2, '_<!l\\n <', '_l-', (0, 3)), ]"}},
+    {"DeclarationOverLazyLineEndsAtUnderline",
+     "> a <!x\n b\n> -",
+     {.headings = "[(2, 'a <!x\\n b', 'a-x-b', (0, 3)), ]"}},
+    {"DeclarationEndsAtUnderlineOfQuoteInItem",
+     "- > a <!x\n b\n  > -",
+     {.headings = "[(2, 'a <!x\\n b', 'a-x-b', (0, 3)), ]"}},
+    // A comment needs its own end: the quote marker does not close it.
+    {"CommentOpenAtUnderlineStaysText",
+     "> a <!-- x\n b\n> -",
+     {.headings = "[(2, 'a <!-- x\\nb', 'a----xb', (0, 3)), ]"}},
     {"BlankLineBreakInQuoteStartsAtMarkerSpace",
      "> a\n> \t\x0b\n> b\n> -",
      {.headings = "[(2, 'a\\n \\t\\x0b\\nb', 'a-b', (0, 4)), ]"}},

@@ -115,6 +115,13 @@ INSTANTIATE_TEST_SUITE_P(
         InlineCase{"CdataEndsAtFirstBracketRun", "[a<![CDATA[x]>](c)", {{"c", "a"}}, {}},
         InlineCase{"UnquotedValueHoldsTab", "[a<b c=d\te=f>](g)", {{"g", "a<b c=d\te=f>"}}, {}},
         InlineCase{"DeclarationEndsAtQuoteMarker", "> [a <!ab\n> c](d)", {{"d", "a c"}}, {}},
+        // The underline of a setext heading counts too: its quote marker
+        // ends the declaration, which takes the rest of the heading.
+        InlineCase{"DeclarationEndsAtUnderlineQuoteMarker", "> [<!x]()\n> =", {}, {}},
+        InlineCase{"UnderlineWithoutQuoteMarkerLeavesDeclarationOpen",
+                   "- [<!x]()\n  =",
+                   {{"", "<!x"}},
+                   {}},
         // Line ends: tabs and form feeds before a line ending.
         InlineCase{"TabsMakeHardBreak", "[a\t\t\nb](c)", {{"c", "a b"}}, {}},
         InlineCase{"FormFeedBeforeLineEndIsDropped", "[\f\n]()", {{"", " "}}, {}},
