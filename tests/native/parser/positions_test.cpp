@@ -101,7 +101,7 @@ TEST(LineIndex, AgreesWithAByteByByteCountAtEverySize) {
     const qp::LineIndex by_offset = qp::build_line_index(t);
     for (std::uint64_t offset = 0; offset <= t.size(); offset += 1 + t.size() / 97) {
       const auto line = std::uint64_t(std::upper_bound(starts.begin(), starts.end(), offset) -
-                                       starts.begin() - 1);
+                                      starts.begin() - 1);
       ASSERT_EQ(qp::line_of(by_offset, offset), line) << t.size() << " " << offset;
     }
     const qp::LineIndex index = qp::build_line_index(t);
