@@ -1005,6 +1005,27 @@ class BlockParser {
     return k < e ? pipes + 1 : pipes;
   }
 
+  // The block quotes, list items and footnote definitions from the
+  // outermost down to `inner` (itself included): the containers whose
+  // markers or indentation a line must repeat. Parent links never change,
+  // so the list is kept for the last block asked for and built again only
+  // for another one. Every line asks for the containers of its paragraph,
+  // which stay the same from one line to the next; a new one costs its
+  // depth once, and a line must have continued or opened those containers
+  // to reach it.
+  const std::vector<std::uint32_t>& markers_above(std::uint32_t inner) {
+    if (inner == chain_of_) return chain_;
+    chain_of_ = inner;
+    chain_.clear();
+    for (std::uint32_t k = inner; k != kNone && k != 0; k = blk(k).parent) {
+      const Kind kind = blk(k).kind;
+      if (kind == Kind::BlockQuote || kind == Kind::Item || kind == Kind::FootnoteDefinition)
+        chain_.push_back(k);
+    }
+    std::reverse(chain_.begin(), chain_.end());
+    return chain_;
+  }
+
   // Where the content of the line at `pos` starts when it continues every
   // open container above block `leaf`, or npos when it does not.
   std::size_t continued_content(std::size_t pos, std::uint32_t leaf) {
@@ -1016,7 +1037,9 @@ class BlockParser {
   // line at `pos`, taken for the open containers above block `leaf` from the
   // outermost up to the first one the line does not continue: its position
   // and column, the columns left of a partly used tab, and whether every
-  // container continues.
+  // container continues. The walk costs the containers the line continues,
+  // not the depth of `leaf`: a lazy line under thousands of quotes stops at
+  // the first.
   struct Prefix {
     std::size_t end, col, rem;
     bool all;
@@ -1024,9 +1047,7 @@ class BlockParser {
   Prefix container_prefix(std::size_t pos, std::uint32_t leaf) {
     std::size_t e, next;
     line_at(pos, e, next);
-    chain_.clear();
-    for (std::uint32_t k = blk(leaf).parent; k != kNone && k != 0; k = blk(k).parent)
-      chain_.push_back(k);
+    const std::vector<std::uint32_t>& chain = markers_above(blk(leaf).parent);
     std::size_t i = pos, col = 0, rem = 0;
     // Consumes up to n columns of blanks; true when all n were there.
     auto spaces = [&](std::size_t n) {
@@ -1054,8 +1075,8 @@ class BlockParser {
       }
       return n == 0;
     };
-    for (std::size_t c = chain_.size(); c-- > 0;) {
-      const Block& b = blk(chain_[c]);
+    for (const std::uint32_t c : chain) {
+      const Block& b = blk(c);
       std::size_t si = i, scol = col, srem = rem;
       bool ok = true;
       if (b.kind == Kind::BlockQuote) {
@@ -1399,7 +1420,8 @@ class BlockParser {
   std::string scratch_;
   std::vector<std::size_t> starts_;
   std::vector<Alignment> aligns_;
-  std::vector<std::uint32_t> chain_;
+  std::vector<std::uint32_t> chain_;  // see markers_above
+  std::uint32_t chain_of_ = kNone;
   std::uint32_t no_defs_para_ = kNone;  // paragraph known to start with no definition
   std::uint8_t pending_task_ = 0;       // the item just opened has a marker for its paragraph
   std::size_t pending_task_at_ = 0;
