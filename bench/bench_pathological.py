@@ -118,6 +118,27 @@ NOTES.update({
     "ATX headings ending in a lone CR": lambda n: "\r#" * (n // 2),
 })
 
+# Wide table headers over short rows: a table pads its short rows with empty
+# cells, at most 2^18 of them, so the cells stay linear in the note's size;
+# the last note holds as many such tables as fit.
+NOTES.update({
+    "wide table header over one-byte rows": lambda n: (
+        "|a" * (n // 6) + "|\n" + "|-" * (n // 6) + "|\n" + "x\n" * (n // 6)
+    ),
+    "wide aligned table header over one-byte rows": lambda n: (
+        "|a" * (n // 8) + "|\n" + "|:-:" * (n // 8) + "|\n" + "x\n" * (n // 8)
+    ),
+    "wide table header over rows of one cell": lambda n: (
+        "|a" * (n // 8) + "|\n" + "|-" * (n // 8) + "|\n" + "|x|\n" * (n // 8)
+    ),
+    "wide table header without outer pipes": lambda n: (
+        "a|" * (n // 6) + "a\n" + "-|" * (n // 6) + "-\n" + "x\n" * (n // 6)
+    ),
+    "tables of 512 columns over 512 one-byte rows": lambda n: (
+        ("|a" * 512 + "|\n" + "|-" * 512 + "|\n" + "x\n" * 512 + "\n") * max(1, n // 3075)
+    ),
+})
+
 CALLS = {
     "parse_text": _core.parse_text,
     "tag_positions": _core.tag_positions,
