@@ -443,13 +443,16 @@ def run_depth_sweep(args, ref):
     suspects = []
     for shape in shapes:
         make = depth_note(*shape)
-        # As in the sweep: a growth above the bound is looked at again at
-        # four times the sizes before the shape is measured.
-        if best(fn, make(4 * small), 2) / max(best(fn, make(small), 2), 1e-6) <= args.screen_ratio:
+        # As in the sweep: a growth above the bound, unless twice the bound
+        # or at a call of 0.1 s, is looked at again at four times the sizes.
+        ta = max(best(fn, make(small), 2), 1e-6)
+        tb = best(fn, make(4 * small), 2)
+        if tb / ta <= args.screen_ratio:
             continue
-        if best(fn, make(16 * small), 3) / max(best(fn, make(4 * small), 3), 1e-6) <= \
-                args.screen_ratio:
-            continue
+        if tb / ta <= 2 * args.screen_ratio and tb < 0.1:
+            tc = best(fn, make(16 * small), 3)
+            if tc / max(best(fn, make(4 * small), 3), 1e-6) <= args.screen_ratio:
+                continue
         suspects.append(shape)
     print(f"screened {len(shapes)} shapes in {time.perf_counter() - t0:.0f} s: "
           f"{len(suspects)} suspect", flush=True)
