@@ -118,6 +118,27 @@ NOTES.update({
     "ATX headings ending in a lone CR": lambda n: "\r#" * (n // 2),
 })
 
+# Wide table headers over short rows: a table pads its short rows with empty
+# cells, at most 2^18 of them, so the cells stay linear in the note's size;
+# the last note holds as many such tables as fit.
+NOTES.update({
+    "wide table header over one-byte rows": lambda n: (
+        "|a" * (n // 6) + "|\n" + "|-" * (n // 6) + "|\n" + "x\n" * (n // 6)
+    ),
+    "wide aligned table header over one-byte rows": lambda n: (
+        "|a" * (n // 8) + "|\n" + "|:-:" * (n // 8) + "|\n" + "x\n" * (n // 8)
+    ),
+    "wide table header over rows of one cell": lambda n: (
+        "|a" * (n // 8) + "|\n" + "|-" * (n // 8) + "|\n" + "|x|\n" * (n // 8)
+    ),
+    "wide table header without outer pipes": lambda n: (
+        "a|" * (n // 6) + "a\n" + "-|" * (n // 6) + "-\n" + "x\n" * (n // 6)
+    ),
+    "tables of 512 columns over 512 one-byte rows": lambda n: (
+        ("|a" * 512 + "|\n" + "|-" * 512 + "|\n" + "x\n" * 512 + "\n") * max(1, n // 3075)
+    ),
+})
+
 CALLS = {
     "parse_text": _core.parse_text,
     "tag_positions": _core.tag_positions,
@@ -376,6 +397,85 @@ def run_sweep(args, ref):
           f"({time.perf_counter() - t0:.0f} s)")
 
 
+# Depth sweep: lines under deep containers.
+
+DEPTH_PREFIXES = ["> ", "- ", "* ", "+ ", "1. ", "1) ", ">", "- > ", "> - "]
+DEPTH_LINE_STARTS = [c + tail for c in string.punctuation + "a \t" for tail in ("", "|")]
+
+
+def depth_note(prefix, line, first):
+    """k containers opened by `prefix` on the first line, then k lines `line`.
+
+    The first line's text is `line` itself, or `first` when given; the
+    depth is the number of lines, so a cost per line that grows with the
+    depth makes the note quadratic.
+    """
+
+    def make(n):
+        k = max(1, n // (len(prefix) + len(line) + 1))
+        return prefix * k + (line if first is None else first) + "\n" + (line + "\n") * k
+
+    return make
+
+
+def run_depth_sweep(args, ref):
+    """Lines under deep containers, whose cost must not grow with the depth.
+
+        python3 bench/bench_pathological.py --depth-sweep [--screen-bytes 8000]
+            [--screen-ratio 6] [--max-mb 8]
+
+    Each container prefix ("> ", "- ", "1. ", ...) opens k containers on
+    the first line, then k lines follow that start with one of the line
+    starts (each ASCII punctuation character, "a", space and tab, alone and
+    followed by "|"); the first line's text is that line start, or "a". A
+    cost per line that grows with the depth makes such a note quadratic.
+    Every shape is screened at two sizes as in the sweep, suspects are
+    measured as above, and shapes whose time(2n)/time(n) reaches 2.5 are
+    reported with the reference's growth; the "|" lines under every prefix
+    are always measured and shown.
+    """
+    t0 = time.perf_counter()
+    small, fn = args.screen_bytes, _core.parse_text
+    shapes = [(p, line, first) for p in DEPTH_PREFIXES for line in DEPTH_LINE_STARTS
+              for first in (None, "a")]
+    print(f"depth sweep: {len(DEPTH_PREFIXES)} prefixes, {len(DEPTH_LINE_STARTS)} line starts, "
+          f"first line the same or 'a': {len(shapes)} shapes", flush=True)
+    suspects = []
+    for shape in shapes:
+        make = depth_note(*shape)
+        # As in the sweep: a growth above the bound, unless twice the bound
+        # or at a call of 0.1 s, is looked at again at four times the sizes.
+        ta = max(best(fn, make(small), 2), 1e-6)
+        tb = best(fn, make(4 * small), 2)
+        if tb / ta <= args.screen_ratio:
+            continue
+        if tb / ta <= 2 * args.screen_ratio and tb < 0.1:
+            tc = best(fn, make(16 * small), 3)
+            if tc / max(best(fn, make(4 * small), 3), 1e-6) <= args.screen_ratio:
+                continue
+        suspects.append(shape)
+    print(f"screened {len(shapes)} shapes in {time.perf_counter() - t0:.0f} s: "
+          f"{len(suspects)} suspect", flush=True)
+    max_bytes = int(args.max_mb * 1e6)
+    # The users' shape ("|" lines) under every prefix is always measured.
+    shown = [(p, "|", None) for p in DEPTH_PREFIXES]
+    print(f"{'prefix':<8} {'line':<6} {'first':<6} {'t(2n)/t(n)':>10} {'reference':>9} "
+          f"{'t(n) ms':>9} {'n bytes':>10} {'ref n':>10}")
+    found = 0
+    for shape in shown + [s for s in suspects if s not in shown]:
+        make = depth_note(*shape)
+        ratio, ta, n, a, _ = growth(fn, make, max_bytes)
+        if shape not in shown and ratio < 2.5:
+            continue
+        found += ratio >= 2.5
+        peer, ref_n = reference_growth(ref, make, n)
+        p, line, first = shape
+        print(f"{p!r:<8} {line!r:<6} {first or '-'!r:<6} {ratio:10.2f} {fmt_ratio(peer):>9} "
+              f"{ta * 1e3:9.1f} {a:10d} {ref_n or '-':>10}", flush=True)
+    print(f"depth sweep: {found} of {len(shapes)} shapes grow by 2.5 or more "
+          f"({time.perf_counter() - t0:.0f} s)")
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--max-mb", type=float, default=None, help="32, or 8 in a sweep")
@@ -388,11 +488,15 @@ def main():
     ap.add_argument("--chars", default="", help="characters of the sweep's units")
     ap.add_argument("--screen-bytes", type=int, default=8000)
     ap.add_argument("--screen-ratio", type=float, default=6.0)
+    ap.add_argument("--depth-sweep", action="store_true",
+                    help="lines of every start under deep containers")
     args = ap.parse_args()
     if args.max_mb is None:
-        args.max_mb = 8 if args.sweep else 32
+        args.max_mb = 8 if args.sweep or args.depth_sweep else 32
     ref = find_reference(args.ref, not args.no_ref)
-    if args.sweep:
+    if args.depth_sweep:
+        run_depth_sweep(args, ref)
+    elif args.sweep:
         run_sweep(args, ref)
     else:
         run_notes(args, ref)

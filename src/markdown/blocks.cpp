@@ -21,6 +21,14 @@ bool can_contain(Kind parent, Kind child) {
   return false;
 }
 
+// The most empty cells a table adds, over all its rows, to rows with fewer
+// cells than its header. A wide header over many short rows would otherwise
+// yield cells quadratic in the size of the note (a header of k columns over
+// k rows of one byte: k^2 cells), each of them events for every reader. A
+// row that would take the count past this is no row of the table: the table
+// ends before it.
+constexpr std::size_t kMaxPaddedCells = std::size_t(1) << 18;
+
 bool accepts_lines(Kind k) {
   return k == Kind::Paragraph || k == Kind::CodeBlock || k == Kind::HtmlBlock || k == Kind::Table;
 }
@@ -579,11 +587,24 @@ class BlockParser {
         if (blank_ || blank_rest(next_nonspace_) ||
             (peek(next_nonspace_) == '|' && blank_rest(next_nonspace_ + 1)))
           return Continuation::Ends;
-        return indented_ && starts_block_anywhere(next_nonspace_) ? Continuation::Ends
-                                                                  : Continuation::Continues;
+        if (indented_ && starts_block_anywhere(next_nonspace_)) return Continuation::Ends;
+        return row_fits(b) ? Continuation::Continues : Continuation::Ends;
       default:
         return Continuation::Ends;
     }
+  }
+
+  // Whether the current line, as a row of table `t`, needs no more empty
+  // cells than the table may still add (see kMaxPaddedCells). The cells it
+  // needs are kept for add_line, which counts them once the row is added.
+  // Counting stops at the table's columns, so a row costs its own bytes.
+  bool row_fits(const Block& t) {
+    const std::size_t columns = doc_.extras[t.extra].align_count;
+    TableRowCells cells(src_, next_nonspace_, le_);
+    std::size_t n = 0, cs, ce;
+    while (n < columns && cells.next(cs, ce)) ++n;
+    row_padding_ = columns - n;
+    return table_padded_ + row_padding_ <= kMaxPaddedCells;
   }
 
   // Whether the line from `p` starts a thematic break, an ATX heading, a
@@ -1005,6 +1026,27 @@ class BlockParser {
     return k < e ? pipes + 1 : pipes;
   }
 
+  // The block quotes, list items and footnote definitions from the
+  // outermost down to `inner` (itself included): the containers whose
+  // markers or indentation a line must repeat. Parent links never change,
+  // so the list is kept for the last block asked for and built again only
+  // for another one. Every line asks for the containers of its paragraph,
+  // which stay the same from one line to the next; a new one costs its
+  // depth once, and a line must have continued or opened those containers
+  // to reach it.
+  const std::vector<std::uint32_t>& markers_above(std::uint32_t inner) {
+    if (inner == chain_of_) return chain_;
+    chain_of_ = inner;
+    chain_.clear();
+    for (std::uint32_t k = inner; k != kNone && k != 0; k = blk(k).parent) {
+      const Kind kind = blk(k).kind;
+      if (kind == Kind::BlockQuote || kind == Kind::Item || kind == Kind::FootnoteDefinition)
+        chain_.push_back(k);
+    }
+    std::reverse(chain_.begin(), chain_.end());
+    return chain_;
+  }
+
   // Where the content of the line at `pos` starts when it continues every
   // open container above block `leaf`, or npos when it does not.
   std::size_t continued_content(std::size_t pos, std::uint32_t leaf) {
@@ -1016,7 +1058,9 @@ class BlockParser {
   // line at `pos`, taken for the open containers above block `leaf` from the
   // outermost up to the first one the line does not continue: its position
   // and column, the columns left of a partly used tab, and whether every
-  // container continues.
+  // container continues. The walk costs the containers the line continues,
+  // not the depth of `leaf`: a lazy line under thousands of quotes stops at
+  // the first.
   struct Prefix {
     std::size_t end, col, rem;
     bool all;
@@ -1024,9 +1068,7 @@ class BlockParser {
   Prefix container_prefix(std::size_t pos, std::uint32_t leaf) {
     std::size_t e, next;
     line_at(pos, e, next);
-    chain_.clear();
-    for (std::uint32_t k = blk(leaf).parent; k != kNone && k != 0; k = blk(k).parent)
-      chain_.push_back(k);
+    const std::vector<std::uint32_t>& chain = markers_above(blk(leaf).parent);
     std::size_t i = pos, col = 0, rem = 0;
     // Consumes up to n columns of blanks; true when all n were there.
     auto spaces = [&](std::size_t n) {
@@ -1054,8 +1096,8 @@ class BlockParser {
       }
       return n == 0;
     };
-    for (std::size_t c = chain_.size(); c-- > 0;) {
-      const Block& b = blk(chain_[c]);
+    for (const std::uint32_t c : chain) {
+      const Block& b = blk(c);
       std::size_t si = i, scol = col, srem = rem;
       bool ok = true;
       if (b.kind == Kind::BlockQuote) {
@@ -1155,6 +1197,7 @@ class BlockParser {
     doc_.extras.push_back(
         BlockExtra{{}, std::uint32_t(doc_.aligns.size()), std::uint32_t(aligns_.size())});
     doc_.aligns.insert(doc_.aligns.end(), aligns_.begin(), aligns_.end());
+    table_padded_ = 0;  // the header has as many cells as the delimiter row
     advance_offset(le_ - offset_, false);
     line_used_ = true;  // the delimiter row is no table row
     return 2;
@@ -1193,6 +1236,10 @@ class BlockParser {
       b.extra = std::uint32_t(doc_.extras.size());
       doc_.extras.push_back(BlockExtra{unescape(src_.substr(s, e - s), doc_.arena)});
       return;
+    }
+    if (b.kind == Kind::Table) {
+      table_padded_ += row_padding_;
+      row_padding_ = 0;
     }
     if (b.kind == Kind::Paragraph || b.kind == Kind::Table) {
       pad = 0;
@@ -1399,7 +1446,11 @@ class BlockParser {
   std::string scratch_;
   std::vector<std::size_t> starts_;
   std::vector<Alignment> aligns_;
-  std::vector<std::uint32_t> chain_;
+  std::vector<std::uint32_t> chain_;  // see markers_above
+  std::uint32_t chain_of_ = kNone;
+  // Empty cells the open table has added to its rows, and those the row
+  // being read needs (see row_fits).
+  std::size_t table_padded_ = 0, row_padding_ = 0;
   std::uint32_t no_defs_para_ = kNone;  // paragraph known to start with no definition
   std::uint8_t pending_task_ = 0;       // the item just opened has a marker for its paragraph
   std::size_t pending_task_at_ = 0;

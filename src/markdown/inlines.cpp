@@ -729,6 +729,10 @@ class InlineParser {
       return n == 0;
     };
     for (auto it = containers_.rbegin(); it != containers_.rend(); ++it) {
+      // Once the line has nothing left, every further container either
+      // continues on it or not without moving pos: the walk can end there,
+      // rather than go on through every container of a deep item.
+      if (pos >= src.size() || src[pos] == '\n' || src[pos] == '\r') break;
       const Block& c = doc_.blocks[*it];
       const std::size_t save = pos, save_col = col, save_spare = spare;
       bool ok;

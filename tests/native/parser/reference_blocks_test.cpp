@@ -183,6 +183,18 @@ const Case kTables[] = {
     {"FormFeedLineEndsTableBeforeUnderline",
      "-||\n-|-\n\x0c\n`\n-",
      {.headings = "[(2, '`', '', (3, 5)), ]"}},
+    // A lazy pipe line interrupts the paragraph only when the delimiter row
+    // after it continues every container of that paragraph.
+    {"LazyPipeLineBeforeRowContinuingTheItem", "- a\n|x|\n  |-|\n  -", {}},
+    {"LazyPipeLineBeforeRowContinuingOuterItem",
+     "- - a\n|x|\n  |-|\n    -",
+     {.headings = "[(2, 'a\\n|x|\\n|-|', 'ax-', (0, 4)), ]"}},
+    {"LazyPipeLineBeforeRowContinuingBothQuotes",
+     "> > a\n|x|\n> > |-|\n> > -",
+     {.headings = "[(2, '|-|', '-', (2, 4)), ]"}},
+    {"LazyPipeLineBeforeRowContinuingOuterQuote",
+     "> > a\n|x|\n> |-|\n> > -",
+     {.headings = "[(2, 'a\\n|x|\\n|-|', 'ax-', (0, 4)), ]"}},
 };
 INSTANTIATE_TEST_SUITE_P(Tables, ReferenceBlocks, ::testing::ValuesIn(kTables),
                          [](const auto& info) { return std::string(info.param.name); });
