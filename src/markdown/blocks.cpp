@@ -35,31 +35,11 @@ constexpr auto kMayStartBlock = [] {
   return t;
 }();
 
-// The number of line feeds in `s`, counted in runs of 240 bytes (a
-// multiple of the vector width, below 256) into a byte-wide sum, a loop the
-// compiler turns into vector code: this pass touches every byte of the note.
-std::size_t count_line_feeds(std::string_view s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  std::size_t n = s.size(), count = 0;
-  while (n > 0) {
-    const std::size_t m = n < 240 ? n : 240;
-    unsigned char lf = 0;
-    for (std::size_t i = 0; i < m; ++i) lf += p[i] == '\n';
-    count += lf;
-    p += m;
-    n -= m;
-  }
-  return count;
-}
-
 class BlockParser {
  public:
   explicit BlockParser(Document& doc) : doc_(doc), src_(doc.src), n_(doc.src.size()) {}
 
   void run() {
-    // A line yields at most one segment: sized up front, the segments
-    // never need room for themselves twice, as regrowth would.
-    doc_.segs.reserve(1 + count_line_feeds(src_));
     has_cr_ = std::memchr(src_.data(), '\r', n_) != nullptr;
     doc_.blocks.push_back(Block{});
     doc_.blocks[0].start = 0;

@@ -215,7 +215,7 @@ struct Parser::Impl {
       has_tail = true;
     }
     task_marker(b);
-    inl.parse(&doc.segs[b.seg_begin], b.seg_end - b.seg_begin, idx);
+    inl.parse(detail::SegmentRun(doc.segs, b.seg_begin, b.seg_end - b.seg_begin), idx);
     inline_active = true;
   }
 
@@ -254,7 +254,7 @@ struct Parser::Impl {
       tail.kind = EventKind::End;
       has_tail = true;
       cell_text = Segment{cs, ce, ce, 0};
-      inl.parse(&cell_text, 1, table);
+      inl.parse(detail::SegmentRun(cell_text), table);
       inline_active = true;
     } else {
       Event end = ev;
@@ -276,9 +276,9 @@ struct Parser::Impl {
         task_marker(b);
         if (b.line_in_block) {
           heading_text = detail::heading_line(b);
-          inl.parse(&heading_text, 1, idx);
+          inl.parse(detail::SegmentRun(heading_text), idx);
         } else {
-          inl.parse(&doc.segs[b.seg_begin], b.seg_end - b.seg_begin, idx);
+          inl.parse(detail::SegmentRun(doc.segs, b.seg_begin, b.seg_end - b.seg_begin), idx);
         }
         inline_active = true;
         return;
