@@ -26,8 +26,11 @@ inline constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 // One line's share of a leaf block: the bytes [start, end) of the input
 // (without the line ending), `line_end` just after the line ending, and
 // `pad` spaces that stand for the unused columns of a partly consumed tab.
-// Packed into 24 bytes (a long paragraph holds one per line): no input
-// comes near 2^56 bytes, and `pad` is at most 4.
+// In a code, HTML or metadata block one segment may hold a run of lines
+// that follow each other in the input, with "\n" or "\r\n" between them;
+// `pad` then belongs to its first line and `end` to its last. Packed into
+// 24 bytes (a long paragraph holds one per line): no input comes near 2^56
+// bytes, and `pad` is at most 4.
 struct Segment {
   std::size_t start;
   std::size_t end;
