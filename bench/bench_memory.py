@@ -18,7 +18,10 @@ Shapes: ordinary notes (one large table, one long list, one long block
 quote, paragraphs, the shared notes corpus joined into one note) and hostile
 ones (a paragraph of "*_", "*[", "<*" or "[\n" repeated, one table cell full
 of escaped pipes, a table whose header and delimiter rows are millions of
-columns wide, a one-column table whose body row is).
+columns wide, a one-column table whose body row is), and long leaf blocks
+(fenced and indented code, each kind of HTML block, front matter, display
+math), each at the top level, in a block quote ("quote-...") and in a list
+item ("item-...").
 
 --unit (once per unit; write --unit=-x for a unit that starts with "-")
 measures notes made of one short unit repeated instead (backslash escapes
@@ -103,6 +106,41 @@ def wide_row(size):
     return "|a|\n|-|\n" + "|a" * (size // 2) + "|\n"
 
 
+# Long leaf blocks: an opening line, then lines of "a" (or blank lines, for
+# the "-blank" kinds) up to the size, then a closing line where the block
+# has one. Each kind is measured at the top level, inside a block quote and
+# inside a list item.
+LEAF_BLOCKS = {
+    "fence": ("```\n", "a\n", "```\n"),
+    "fence-blank": ("```\n", "\n", "```\n"),
+    "indented": ("    a\n", "    a\n", ""),
+    "html-pre": ("<pre>\n", "a\n", "</pre>\n"),
+    "html-comment": ("<!--\n", "a\n", "-->\n"),
+    "html-comment-blank": ("<!--\n", "\n", "-->\n"),
+    "html-pi": ("<?\n", "a\n", "?>\n"),
+    "html-decl": ("<!A\n", "a\n", ">\n"),
+    "html-cdata": ("<![CDATA[\n", "a\n", "]]>\n"),
+    "html-div": ("<div>\n", "a\n", ""),
+    "html-tag": ("<a>\n", "a\n", ""),
+    "front-matter": ("---\n", "a\n", "---\n"),
+    "math": ("$$\n", "a\n", "$$\n"),
+}
+LEAF_CONTAINERS = {"": ("", ""), "quote-": ("> ", "> "), "item-": ("- ", "  ")}
+
+
+def leaf_block(kind, container, size):
+    opening, line, closing = LEAF_BLOCKS[kind]
+    first, rest = LEAF_CONTAINERS[container]
+    # A blank line in a container keeps its markers without a space after them.
+    unit = rest + line if line.strip() else rest.rstrip() + line
+    return first + opening + unit * (size // len(unit)) + (rest + closing if closing else "")
+
+
+def leaf_block_makers(size):
+    return {container + kind: (lambda k=kind, c=container: leaf_block(k, c, size))
+            for container in LEAF_CONTAINERS for kind in LEAF_BLOCKS}
+
+
 def corpus(root):
     parts = []
     for folder, _, files in sorted(os.walk(root)):
@@ -127,13 +165,15 @@ def shape_makers(size, corpus_root):
         "wide-head": lambda: wide_head(size),
         "wide-row": lambda: wide_row(size),
     }
+    makers.update(leaf_block_makers(size))
     if os.path.isdir(corpus_root):
         makers["corpus"] = lambda: corpus(corpus_root)
     return makers
 
 
 DEFAULT_SHAPES = ("table,list,quote,paragraphs,corpus,star-underscore,star-bracket,angle-star,"
-                  "bracket-newline,escaped-pipes,wide-head,wide-row")
+                  "bracket-newline,escaped-pipes,wide-head,wide-row,"
+                  + ",".join(c + k for c in LEAF_CONTAINERS for k in LEAF_BLOCKS))
 
 OURS = r"""
 import ctypes, os, sys

@@ -43,31 +43,11 @@ constexpr auto kMayStartBlock = [] {
   return t;
 }();
 
-// The number of line feeds in `s`, counted in runs of 240 bytes (a
-// multiple of the vector width, below 256) into a byte-wide sum, a loop the
-// compiler turns into vector code: this pass touches every byte of the note.
-std::size_t count_line_feeds(std::string_view s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  std::size_t n = s.size(), count = 0;
-  while (n > 0) {
-    const std::size_t m = n < 240 ? n : 240;
-    unsigned char lf = 0;
-    for (std::size_t i = 0; i < m; ++i) lf += p[i] == '\n';
-    count += lf;
-    p += m;
-    n -= m;
-  }
-  return count;
-}
-
 class BlockParser {
  public:
   explicit BlockParser(Document& doc) : doc_(doc), src_(doc.src), n_(doc.src.size()) {}
 
   void run() {
-    // A line yields at most one segment: sized up front, the segments
-    // never need room for themselves twice, as regrowth would.
-    doc_.segs.reserve(1 + count_line_feeds(src_));
     has_cr_ = std::memchr(src_.data(), '\r', n_) != nullptr;
     doc_.blocks.push_back(Block{});
     doc_.blocks[0].start = 0;
@@ -76,7 +56,7 @@ class BlockParser {
     while (pos < n_) {
       ls_ = pos;
       line_at(pos, le_, lnext_);
-      incorporate_line();
+      if (!fence_line(pos)) incorporate_line();
       prev_line_end_ = lnext_;
       pos = lnext_;
       ++line_no_;
@@ -187,8 +167,12 @@ class BlockParser {
         end = cn;
         break;
       }
-      doc_.segs.push_back(
-          Segment{content, le > content && src_[le - 1] == '\r' ? le - 1 : le, next, 0});
+      const std::size_t ce = le > content && src_[le - 1] == '\r' ? le - 1 : le;
+      Block& mb = blk(b);
+      if (!extend_literal_segment(mb, content, ce, next)) {
+        doc_.segs.push_back(Segment{content, ce, next, 0});
+        mb.seg_end = std::uint32_t(doc_.segs.size());
+      }
       end = pos = next;
     }
     Block& mb = blk(b);
@@ -199,6 +183,27 @@ class BlockParser {
     lnext_ = end;
     line_used_ = true;
     return 2;
+  }
+
+  // Adds the line at `pos` to an open fenced code block outside any
+  // container when its first byte is neither a blank nor the fence's
+  // character: such a line cannot close the block, and incorporate_line
+  // would only find that after every step of its walk. False, with nothing
+  // done, for any other line.
+  bool fence_line(std::size_t pos) {
+    if (tip_ == 0) return false;
+    Block& b = blk(tip_);
+    if (b.kind != Kind::CodeBlock || !b.fenced || !b.info_seen || b.parent != 0) return false;
+    const char c = peek(pos);
+    if (c == ' ' || c == '\t' || c == char(b.marker)) return false;
+    b.last_line_blank = false;
+    blk(0).last_line_blank = false;
+    extend_line_to_newline();
+    if (!extend_literal_segment(b, pos, le_, lnext_)) {
+      doc_.segs.push_back(Segment{pos, le_, lnext_, 0});
+      b.seg_end = std::uint32_t(doc_.segs.size());
+    }
+    return true;
   }
 
   // Where the current line ends when only "\n" ends it (the end of its
@@ -1256,8 +1261,31 @@ class BlockParser {
         while (s > ls_ && is_blank_byte(src_[s - 1])) --s;
       }
     }
+    if (pad == 0 && (b.kind == Kind::HtmlBlock || (b.kind == Kind::CodeBlock && b.fenced))) {
+      if (extend_literal_segment(b, s, e, lnext_)) return;
+    }
     doc_.segs.push_back(Segment{s, e, lnext_, pad});
     b.seg_end = std::uint32_t(doc_.segs.size());
+  }
+
+  // Whether the line [s, e) ending at `next` could join the last segment of
+  // the literal block `b` (fenced code, HTML, metadata), which it then
+  // does: a line that starts right after the line ending of the one before,
+  // with no tab padding, makes one run of the input with it. The events
+  // split such a segment at its line feeds again (see literal_line in the
+  // parser), so every line ending within it must read the same from the
+  // input as it was stored: "\n", or "\r\n" with the "\r" left out of the
+  // line. A long fence then holds one segment, not one per line.
+  bool extend_literal_segment(Block& b, std::size_t s, std::size_t e, std::size_t next) {
+    if (b.seg_end == b.seg_begin || b.seg_end != doc_.segs.size()) return false;
+    Segment& last = doc_.segs.back();
+    if (last.line_end != s || s == 0 || src_[s - 1] != '\n') return false;
+    const bool lf = last.end + 1 == s && (last.end == last.start || src_[last.end - 1] != '\r');
+    const bool crlf = last.end + 2 == s && src_[last.end] == '\r';
+    if (!lf && !crlf) return false;
+    last.end = e;
+    last.line_end = next;
+    return true;
   }
 
   // Each line goes through three phases: the open blocks it continues,
@@ -1363,11 +1391,16 @@ class BlockParser {
       add_line();
       Block& cb = blk(container);
       if (t == Kind::HtmlBlock && cb.html_type >= 1 && cb.html_type <= 5) {
+        // The block's first line: its segment may run on over later lines.
         const Segment& first = doc_.segs[cb.seg_begin];
-        std::size_t lt = first.start;
-        while (lt < first.end && is_space_or_tab(src_[lt])) ++lt;
+        std::size_t lt = first.start, first_end = first.end;
+        if (const void* lf = std::memchr(src_.data() + lt, '\n', first_end - lt)) {
+          first_end = std::size_t(static_cast<const char*>(lf) - src_.data());
+          if (first_end > lt && src_[first_end - 1] == '\r') --first_end;
+        }
+        while (lt < first_end && is_space_or_tab(src_[lt])) ++lt;
         if (html_block_end(src_.substr(offset_, le_ - offset_), cb.html_type,
-                           src_.substr(lt, first.end - lt)))
+                           src_.substr(lt, first_end - lt)))
           finalize(container, lnext_);
       }
     } else if (offset_ < le_ && !blank_ && !(is_blank_byte(src_[offset_]) && blank_rest(offset_))) {

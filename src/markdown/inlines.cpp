@@ -172,7 +172,7 @@ class InlineParser {
  public:
   explicit InlineParser(Document& doc) : doc_(doc) {}
 
-  void run(const Segment* segs, std::size_t nsegs, std::uint32_t block) {
+  void run(SegmentRun segs, std::uint32_t block) {
     block_ = block;
     containers_.clear();
     containers_known_ = false;
@@ -184,7 +184,7 @@ class InlineParser {
     setext_ =
         block != kNone && doc_.blocks[block].kind == Kind::Heading && doc_.blocks[block].setext;
     segs_ = segs;
-    nsegs_ = nsegs;
+    nsegs_ = segs.size();
     seg_hint_ = 0;
     nodes_.clear();
     links_.clear();
@@ -283,11 +283,13 @@ class InlineParser {
     const std::string_view src = doc_.src;
     bool contiguous = true;
     std::size_t len = 0;
-    for (std::size_t i = 0; i < nsegs_; ++i) {
-      len += segs_[i].end - segs_[i].start + 1;
-      if (i + 1 < nsegs_ && (segs_[i + 1].start != segs_[i].end + 1 || src[segs_[i].end] != '\n'))
+    const Segment* prev = nullptr;
+    segs_.each([&](const Segment& s) {
+      len += s.end - s.start + 1;
+      if (prev != nullptr && (s.start != prev->end + 1 || src[prev->end] != '\n'))
         contiguous = false;
-    }
+      prev = &s;
+    });
     // Text positions of a contiguous block are input positions less one
     // offset; map() needs no line lookup then.
     offset_ = contiguous ? segs_[0].start : kNoOffset;
@@ -296,10 +298,12 @@ class InlineParser {
     } else {
       scratch_.clear();
       if (scratch_.capacity() < len) scratch_.reserve(std::max(len, 2 * scratch_.capacity()));
-      for (std::size_t i = 0; i < nsegs_; ++i) {
-        if (i) scratch_.push_back('\n');
-        scratch_.append(src.substr(segs_[i].start, segs_[i].end - segs_[i].start));
-      }
+      bool first = true;
+      segs_.each([&](const Segment& s) {
+        if (!first) scratch_.push_back('\n');
+        first = false;
+        scratch_.append(src.substr(s.start, s.end - s.start));
+      });
       buf_ = scratch_;
     }
     n_ = buf_.size();
@@ -319,10 +323,10 @@ class InlineParser {
       if (bstart_.capacity() < nsegs_)
         bstart_.reserve(std::max({nsegs_, 2 * bstart_.capacity(), std::size_t(16)}));
       std::size_t len = 0;
-      for (std::size_t i = 0; i < nsegs_; ++i) {
+      segs_.each([&](const Segment& s) {
         bstart_.push_back(len);
-        len += segs_[i].end - segs_[i].start + 1;
-      }
+        len += s.end - s.start + 1;
+      });
     }
     return bstart_;
   }
@@ -347,8 +351,7 @@ class InlineParser {
   [[gnu::noinline]] std::size_t map_by_line(std::size_t p) const {
     std::size_t i = seg_of(p);
     return segs_[i].start + (p - bstart_[i]);
-  }
-  // A view of the input for text [bs, be) that lies within one line.
+  }  // A view of the input for text [bs, be) that lies within one line.
   std::string_view src_view(std::size_t bs, std::size_t be) const {
     return doc_.src.substr(map(bs), be - bs);
   }
@@ -1277,7 +1280,7 @@ class InlineParser {
   static constexpr std::size_t kNoOffset = static_cast<std::size_t>(-1);
 
   Document& doc_;
-  const Segment* segs_ = nullptr;
+  SegmentRun segs_;
   std::size_t nsegs_ = 0;
   mutable std::size_t seg_hint_ = 0;  // the line seg_of found last
   std::size_t offset_ = kNoOffset;    // input position of text position 0, when contiguous
@@ -1323,9 +1326,7 @@ class InlineParser {
 
 InlineRun::InlineRun(Document& doc) : impl_(std::make_unique<InlineParser>(doc)) {}
 InlineRun::~InlineRun() = default;
-void InlineRun::parse(const Segment* segs, std::size_t nsegs, std::uint32_t block) {
-  impl_->run(segs, nsegs, block);
-}
+void InlineRun::parse(SegmentRun segs, std::uint32_t block) { impl_->run(segs, block); }
 bool InlineRun::next(Event& ev) { return impl_->next(ev); }
 
 }  // namespace quenbrix::markdown::detail

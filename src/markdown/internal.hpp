@@ -3,6 +3,7 @@
 // an arena for the few strings that must be decoded.
 #pragma once
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -25,8 +26,11 @@ inline constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 // One line's share of a leaf block: the bytes [start, end) of the input
 // (without the line ending), `line_end` just after the line ending, and
 // `pad` spaces that stand for the unused columns of a partly consumed tab.
-// Packed into 24 bytes (a long paragraph holds one per line): no input
-// comes near 2^56 bytes, and `pad` is at most 4.
+// In a code, HTML or metadata block one segment may hold a run of lines
+// that follow each other in the input, with "\n" or "\r\n" between them;
+// `pad` then belongs to its first line and `end` to its last. Packed into
+// 24 bytes (a long paragraph holds one per line): no input comes near 2^56
+// bytes, and `pad` is at most 4.
 struct Segment {
   std::size_t start;
   std::size_t end;
@@ -163,6 +167,13 @@ class ChunkedArray {
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   T& back() { return (*this)[size_ - 1]; }
+  // The elements [i, i + n) as one array when they lie in one chunk, else
+  // null.
+  const T* contiguous(std::size_t i, std::size_t n) const {
+    return n > 0 && (i >> kShift) == ((i + n - 1) >> kShift) ? &(*this)[i] : nullptr;
+  }
+  // The elements from i to the end of its chunk.
+  std::size_t left_in_chunk(std::size_t i) const { return kChunk - (i & (kChunk - 1)); }
   void pop_back() { --size_; }
   // Empties the array but keeps its chunks for what is added next.
   void clear() { size_ = 0; }
@@ -190,11 +201,47 @@ class ChunkedArray {
   std::size_t size_ = 0;
 };
 
+// The line segments of a document. Chunked, so that they grow without
+// ever being held twice and take room only for the lines that keep one: a
+// fence of millions of lines keeps a single segment, a paragraph one a line.
+using Segments = ChunkedArray<Segment, 10>;
+
+// The lines of one leaf block: a run of the document's segments, or one
+// segment kept elsewhere (a table cell, the line of an ATX heading).
+// Most runs lie within one chunk of the segments, and are read as an array.
+class SegmentRun {
+ public:
+  SegmentRun() = default;
+  explicit SegmentRun(const Segment& one) : direct_(&one), n_(1) {}
+  SegmentRun(const Segments& all, std::size_t begin, std::size_t n)
+      : direct_(all.contiguous(begin, n)), all_(&all), begin_(begin), n_(n) {}
+  const Segment& operator[](std::size_t i) const {
+    return direct_ != nullptr ? direct_[i] : (*all_)[begin_ + i];
+  }
+  std::size_t size() const { return n_; }
+  // Calls f on each segment in order, reading a chunk at a time as an array.
+  template <class F>
+  void each(F&& f) const {
+    for (std::size_t i = 0; i < n_;) {
+      const Segment* p = direct_ != nullptr ? direct_ + i : &(*all_)[begin_ + i];
+      const std::size_t m =
+          direct_ != nullptr ? n_ - i : std::min(n_ - i, all_->left_in_chunk(begin_ + i));
+      for (std::size_t k = 0; k < m; ++k) f(p[k]);
+      i += m;
+    }
+  }
+
+ private:
+  const Segment* direct_ = nullptr;
+  const Segments* all_ = nullptr;
+  std::size_t begin_ = 0, n_ = 0;
+};
+
 struct Document {
   std::string_view src;
   Options options;
   ChunkedArray<Block> blocks;
-  std::vector<Segment> segs;
+  Segments segs;
   std::vector<Alignment> aligns;
   std::vector<BlockExtra> extras;
   // Labels come from the note: the maps are seeded per document so that
@@ -246,7 +293,7 @@ class InlineRun {
   // Parses the text of `segs`, which must stay as they are until its events
   // have been read. `block` is the paragraph, heading or table the lines
   // belong to: its kind and its containers shape the text.
-  void parse(const Segment* segs, std::size_t nsegs, std::uint32_t block = kNone);
+  void parse(SegmentRun segs, std::uint32_t block = kNone);
   // The next event of the last parse, or false when there is none.
   bool next(Event& ev);
 

@@ -3,6 +3,8 @@
 // then produced one block at a time by an iterative walk over the tree, so
 // nesting depth costs no stack.
 
+#include <cstring>
+
 #include "markdown/internal.hpp"
 #include "markdown/markdown.hpp"
 #include "platform/check.hpp"
@@ -76,6 +78,16 @@ struct Parser::Impl {
   std::uint32_t column = 0;
   Segment cell_text{};
   Segment heading_text{};  // the line of an ATX heading kept in its block
+  // A code, HTML or metadata block yields its events a line at a time, so
+  // that a block of millions of lines holds no more than one line's events:
+  // the block, its segment of the next line and the end of its segments,
+  // where that line starts within the segment (kNoPos: at the segment's
+  // start, before its padding) and an event of the kind its lines yield.
+  static constexpr std::size_t kNoPos = SIZE_MAX;
+  std::uint32_t literal = kNone;
+  std::uint32_t literal_seg = 0, literal_seg_end = 0;
+  std::size_t literal_pos = kNoPos;
+  Event literal_event;
 
   // Appends the Start or End event of `b` to `buf`, built in place.
   Event& push_block(EventKind kind, const Block& b) {
@@ -104,20 +116,78 @@ struct Parser::Impl {
     ev.text = text;
   }
 
-  // Lines of code, HTML and metadata blocks, each with its line feed.
-  void literal_lines(const Block& b, EventKind kind) {
+  // The events of one line of a code, HTML or metadata block: its tab
+  // padding, then its text with its line feed. A segment may span several
+  // lines that follow each other in the input (see add_line in the block
+  // pass); `literal_pos` is where the next of them starts, and the line
+  // ends at the first line feed after it.
+  void literal_line() {
     std::string_view src = doc.src;
-    for (std::uint32_t i = b.seg_begin; i < b.seg_end; ++i) {
-      const Segment& s = doc.segs[i];
-      if (s.pad) push(kind, Tag::None, s.start - 1, s.start, kSpaces.substr(0, s.pad));
-      if (s.end < src.size() && src[s.end] == '\n') {
-        push(kind, Tag::None, s.start, s.end + 1, src.substr(s.start, s.end + 1 - s.start));
-      } else {
-        if (s.end > s.start)
-          push(kind, Tag::None, s.start, s.end, src.substr(s.start, s.end - s.start));
-        push(kind, Tag::None, s.end, s.line_end, "\n");
-      }
+    const Segment& s = doc.segs[literal_seg];
+    std::size_t start = s.start, end = s.end, line_end = s.line_end;
+    if (literal_pos == kNoPos) {
+      if (s.pad)
+        push(literal_event.kind, Tag::None, s.start - 1, s.start, kSpaces.substr(0, s.pad));
+    } else {
+      start = literal_pos;
     }
+    literal_pos = kNoPos;
+    if (const void* lf = std::memchr(src.data() + start, '\n', end - start)) {
+      // A line within the segment: it ends at this line feed, after a
+      // "\r" that precedes it.
+      const std::size_t nl = std::size_t(static_cast<const char*>(lf) - src.data());
+      end = nl > start && src[nl - 1] == '\r' ? nl - 1 : nl;
+      line_end = nl + 1;
+      literal_pos = line_end;
+    } else {
+      ++literal_seg;
+    }
+    if (end < src.size() && src[end] == '\n') {
+      push(literal_event.kind, Tag::None, start, end + 1, src.substr(start, end + 1 - start));
+    } else {
+      if (end > start)
+        push(literal_event.kind, Tag::None, start, end, src.substr(start, end - start));
+      push(literal_event.kind, Tag::None, end, line_end, "\n");
+    }
+  }
+
+  // The next line of the open code, HTML or metadata block, or its End
+  // after the last.
+  void literal_step() {
+    if (literal_seg < literal_seg_end) {
+      literal_line();
+      return;
+    }
+    push_block(EventKind::End, doc.blocks[literal]);
+    literal = kNone;
+  }
+
+  // The one event of the next line of the open literal block straight into
+  // `event`, when the line has no padding and ends in "\n" alone (nearly
+  // every line); false, with nothing changed, for any other line, which
+  // literal_line then yields through the buffer.
+  bool literal_fast(Event& event) {
+    if (literal == kNone || literal_seg == literal_seg_end) return false;
+    std::string_view src = doc.src;
+    const Segment& s = doc.segs[literal_seg];
+    const std::size_t start = literal_pos == kNoPos ? s.start : literal_pos;
+    if (literal_pos == kNoPos && s.pad) return false;
+    std::size_t nl;
+    if (const void* lf = std::memchr(src.data() + start, '\n', s.end - start)) {
+      nl = std::size_t(static_cast<const char*>(lf) - src.data());
+      if (nl > start && src[nl - 1] == '\r') return false;
+      literal_pos = nl + 1;
+    } else {
+      nl = s.end;
+      if (nl >= src.size() || src[nl] != '\n') return false;
+      literal_pos = kNoPos;
+      ++literal_seg;
+    }
+    event = literal_event;
+    event.start = start;
+    event.end = nl + 1;
+    event.text = src.substr(start, nl + 1 - start);
+    return true;
   }
 
   bool in_tight_item(const Block& b) const {
@@ -145,7 +215,7 @@ struct Parser::Impl {
       has_tail = true;
     }
     task_marker(b);
-    inl.parse(&doc.segs[b.seg_begin], b.seg_end - b.seg_begin, idx);
+    inl.parse(detail::SegmentRun(doc.segs, b.seg_begin, b.seg_end - b.seg_begin), idx);
     inline_active = true;
   }
 
@@ -184,7 +254,7 @@ struct Parser::Impl {
       tail.kind = EventKind::End;
       has_tail = true;
       cell_text = Segment{cs, ce, ce, 0};
-      inl.parse(&cell_text, 1, table);
+      inl.parse(detail::SegmentRun(cell_text), table);
       inline_active = true;
     } else {
       Event end = ev;
@@ -206,9 +276,9 @@ struct Parser::Impl {
         task_marker(b);
         if (b.line_in_block) {
           heading_text = detail::heading_line(b);
-          inl.parse(&heading_text, 1, idx);
+          inl.parse(detail::SegmentRun(heading_text), idx);
         } else {
-          inl.parse(&doc.segs[b.seg_begin], b.seg_end - b.seg_begin, idx);
+          inl.parse(detail::SegmentRun(doc.segs, b.seg_begin, b.seg_end - b.seg_begin), idx);
         }
         inline_active = true;
         return;
@@ -220,8 +290,12 @@ struct Parser::Impl {
       case Kind::HtmlBlock:
       case Kind::MetadataBlock: {
         push_block(EventKind::Start, b);
-        literal_lines(b, b.kind == Kind::HtmlBlock ? EventKind::Html : EventKind::Text);
-        push_block(EventKind::End, b);
+        literal = idx;
+        literal_seg = b.seg_begin;
+        literal_seg_end = b.seg_end;
+        literal_pos = kNoPos;
+        literal_event = Event{};
+        literal_event.kind = b.kind == Kind::HtmlBlock ? EventKind::Html : EventKind::Text;
         return;
       }
       case Kind::Table: {
@@ -260,6 +334,10 @@ struct Parser::Impl {
   void step() {
     if (table != kNone) {
       table_step();
+      return;
+    }
+    if (literal != kNone) {
+      literal_step();
       return;
     }
     const Block& b = doc.blocks[cur];
@@ -345,6 +423,7 @@ bool Parser::next(Event& event) {
     return true;
   }
   if (im.inline_active && im.inl.next(event)) return true;
+  if (im.literal_fast(event)) return true;
   return im.next_after_run(event);
 }
 

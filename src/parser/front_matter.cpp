@@ -1,29 +1,48 @@
 #include "parser/front_matter.hpp"
 
+#include <cstring>
+
 namespace quenbrix::parser {
 
-std::optional<FrontMatter> find_front_matter(std::string_view text, const LineIndex& index) {
-  const std::uint64_t lines = index.line_count();
-  if (lines < 2) return std::nullopt;
-  if (line_content(index, text, 0) != "---") return std::nullopt;
-  for (std::uint64_t i = 1; i < lines; ++i) {
-    const std::string_view line = line_content(index, text, i);
-    if (line != "---" && line != "...") continue;
-    // Body: lines 1 .. i-1 less the break that ends line i-1.
-    const std::uint64_t start = index.line_start(i);
-    const std::uint64_t body_start = index.line_start(1);
-    std::uint64_t body_end = start;
-    if (i > 1) {
-      // Line i-1 ends with "\n" (it is followed by line i).
-      --body_end;
-      if (body_end > body_start && text[body_end - 1] == '\r') --body_end;
+namespace {
+
+// The end of the line that starts at `p`: its "\n", or the text's end.
+std::size_t line_end(std::string_view text, std::size_t p) {
+  const void* lf = std::memchr(text.data() + p, '\n', text.size() - p);
+  return lf ? std::size_t(static_cast<const char*>(lf) - text.data()) : text.size();
+}
+
+// The line [p, e) without one final "\r".
+std::string_view line_at(std::string_view text, std::size_t p, std::size_t e) {
+  std::string_view line = text.substr(p, e - p);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+}  // namespace
+
+// Reads the lines straight from the text, one after another: front matter of
+// millions of lines needs no line index listed for them.
+std::optional<FrontMatter> find_front_matter(std::string_view text) {
+  const std::size_t first_end = line_end(text, 0);
+  if (first_end == text.size() || line_at(text, 0, first_end) != "---") return std::nullopt;
+  const std::size_t body_start = first_end + 1;
+  for (std::size_t p = body_start;;) {
+    const std::size_t e = line_end(text, p);
+    const std::string_view line = line_at(text, p, e);
+    if (line == "---" || line == "...") {
+      // The body ends before the break that ends the line before this one.
+      std::size_t body_end = p;
+      if (p > body_start) {
+        --body_end;
+        if (body_end > body_start && text[body_end - 1] == '\r') --body_end;
+      }
+      return FrontMatter{text.substr(body_start, body_end - body_start),
+                         ByteRange{0, e < text.size() ? e + 1 : text.size()}};
     }
-    FrontMatter fm;
-    fm.body.assign(text.substr(body_start, body_end - body_start));
-    fm.range = ByteRange{0, i + 1 < lines ? index.line_start(i + 1) : text.size()};
-    return fm;
+    if (e == text.size()) return std::nullopt;
+    p = e + 1;
   }
-  return std::nullopt;
 }
 
 }  // namespace quenbrix::parser

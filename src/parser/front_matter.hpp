@@ -3,23 +3,21 @@
 #pragma once
 
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "parser/byte_ranges.hpp"
-#include "parser/line_index.hpp"
 
 namespace quenbrix::parser {
 
 struct FrontMatter {
   // The lines between the delimiter lines, without the line break that ends
-  // the last of them.
-  std::string body;
+  // the last of them; a view into the note's text.
+  std::string_view body;
   // From 0 to the start of the line after the closing delimiter line (or the
   // text's end when that line is the last).
   ByteRange range;
 };
 
-std::optional<FrontMatter> find_front_matter(std::string_view text, const LineIndex& index);
+std::optional<FrontMatter> find_front_matter(std::string_view text);
 
 }  // namespace quenbrix::parser

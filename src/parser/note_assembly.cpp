@@ -81,7 +81,7 @@ NoteFacts assemble_note(std::string_view source, const LineIndex& index,
 
   scan_block_ids_and_footnotes(masked.masked(), source, index, out.block_ids, out.footnotes);
 
-  if (front) out.front_matter = std::move(front->body);
+  if (front) out.front_matter = std::string(front->body);
   return out;
 }
 

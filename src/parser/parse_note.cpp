@@ -31,7 +31,7 @@ struct Walker {
 
 NoteFacts parse_note_walked(std::string_view source, const Walker& markdown_walk) {
   const LineIndex index = build_line_index(source);
-  std::optional<FrontMatter> front = find_front_matter(source, index);
+  std::optional<FrontMatter> front = find_front_matter(source);
   // Display math can hide headings and links: when the note holds display
   // math, the facts come from a second walk over the source with it blanked.
   // Without any, that walk would see the source itself and yield the first
@@ -68,7 +68,7 @@ NoteFacts parse_note_with(std::string_view source, const EventSourceMaker& make)
 
 std::vector<TagPosition> tag_positions(std::string_view source) {
   const LineIndex index = build_line_index(source);
-  const std::optional<FrontMatter> front = find_front_matter(source, index);
+  const std::optional<FrontMatter> front = find_front_matter(source);
   MarkdownScan scan = markdown_walk(source, source, index, true, false);
   const MaskedSource masked = mask_math(source, range_of(front), std::move(scan.ranges), true);
   return tag_label_positions(masked.masked(), source, index);

@@ -137,7 +137,7 @@ TEST(AssembleNote, CombinesHandMadeWalkWithScans) {
       "---\ntags: #no\n---\n# Title\n\nSee [[Page#Sec|x]] and #tag ^blk\n"
       "## Sub\n[^1]: note `#c`\n# Title\n[t](a.md#f)";
   const qp::LineIndex index = qp::build_line_index(src);
-  auto front = qp::find_front_matter(src, index);
+  auto front = qp::find_front_matter(src);
   ASSERT_TRUE(front);
   const std::size_t code = src.find('`');
   qp::MaskedSource masked = qp::mask_math(src, front->range, {{code, code + 4}});

@@ -25,8 +25,7 @@ class FrontMatter : public ::testing::TestWithParam<FrontCase> {};
 
 TEST_P(FrontMatter, BodyAndRange) {
   const FrontCase& c = GetParam();
-  const qp::LineIndex index = qp::build_line_index(c.text);
-  const auto fm = qp::find_front_matter(c.text, index);
+  const auto fm = qp::find_front_matter(c.text);
   ASSERT_EQ(fm.has_value(), c.found) << c.text;
   if (!c.found) return;
   EXPECT_EQ(fm->body, c.body);

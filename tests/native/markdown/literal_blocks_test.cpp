@@ -1,0 +1,133 @@
+// Code, HTML and metadata blocks yield one event a line (a tab's padding
+// apart), whatever the block pass stored: lines that follow each other in
+// the input share one segment, which the events split at its line feeds
+// again. Line endings, padding and containers come out as they stand.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "markdown/internal.hpp"
+#include "markdown/markdown.hpp"
+
+namespace quenbrix::markdown {
+namespace {
+
+// The events of code, HTML and metadata blocks, one a line: "+" and "-"
+// for their Start and End, and each line's range and text.
+std::string literal_events(std::string_view text) {
+  Parser parser(text, Options::notes());
+  std::string out;
+  Event ev;
+  bool in_block = false;
+  while (parser.next(ev)) {
+    const bool literal =
+        ev.tag == Tag::CodeBlock || ev.tag == Tag::HtmlBlock || ev.tag == Tag::MetadataBlock;
+    if ((ev.kind == EventKind::Start || ev.kind == EventKind::End) && literal) {
+      in_block = ev.kind == EventKind::Start;
+      out += std::string(in_block ? "+" : "-") + std::to_string(ev.start) + ".." +
+             std::to_string(ev.end) + "\n";
+    } else if (in_block) {
+      out += (ev.kind == EventKind::Html ? "h " : "t ") + std::to_string(ev.start) + ".." +
+             std::to_string(ev.end) + " '" + std::string(ev.text) + "'\n";
+    }
+  }
+  return out;
+}
+
+struct LiteralCase {
+  const char* name;
+  const char* markdown;
+  const char* events;
+};
+
+class LiteralBlock : public ::testing::TestWithParam<LiteralCase> {};
+
+TEST_P(LiteralBlock, OneEventALine) {
+  EXPECT_EQ(literal_events(GetParam().markdown), GetParam().events) << GetParam().markdown;
+}
+
+const LiteralCase kLiteralCases[] = {
+    {"FenceLines", "```\na\n\nb\n```\n",
+     "+0..13\nt 4..6 'a\n'\nt 6..7 '\n'\nt 7..9 'b\n'\n-0..13\n"},
+    // "\r\n" is read as "\n" at its own range, after the line's text; a lone
+    // "\r" stays inside its line.
+    {"FenceCrLfAndLoneCr", "```\na\r\n\r\nb\rc\nd\r\n```",
+     "+0..19\nt 4..5 'a'\nt 5..7 '\n'\nt 7..9 '\n'\nt 9..13 'b\rc\n'\nt 13..14 'd'\nt 14..16 "
+     "'\n'\n-0..19\n"},
+    // The last line of an unclosed fence ends the text: its line feed is
+    // empty.
+    {"FenceToTextEnd", "~~~\na\nb", "+0..7\nt 4..6 'a\n'\nt 6..7 'b'\nt 7..7 '\n'\n-0..7\n"},
+    // The fence's indentation is taken from its lines: they no longer
+    // follow each other in the input.
+    {"IndentedFence", "  ```\n  a\n b\nc\n  ```",
+     "+2..20\nt 8..10 'a\n'\nt 11..13 'b\n'\nt 13..15 'c\n'\n-2..20\n"},
+    // A tab partly used by the item's indentation leaves its other columns
+    // as spaces before the line.
+    {"TabPaddingInItem", "-  ```\n\ta\n\tb\n   ```",
+     "+3..19\nt 7..8 ' '\nt 8..10 'a\n'\nt 10..11 ' '\nt 11..13 'b\n'\n-3..19\n"},
+    {"FenceInQuote", "> ```\n> a\n>\n> b\nc",
+     "+2..16\nt 8..10 'a\n'\nt 11..12 '\n'\nt 14..16 'b\n'\n-2..16\n"},
+    {"IndentedCodeWithoutTrailingBlanks", "    a\n\n    b\n\n\nc",
+     "+4..13\nt 4..6 'a\n'\nt 6..7 '\n'\nt 11..13 'b\n'\n-4..13\n"},
+    {"HtmlBlockLines", "<div>\na\r\nb\n\nc",
+     "+0..11\nh 0..6 '<div>\n'\nh 6..7 'a'\nh 7..9 '\n'\nh 9..11 'b\n'\n-0..11\n"},
+    // A block opened by one kind 1 tag ends only at its own closing tag,
+    // however many lines its first segment spans.
+    {"ScriptEndsAtItsOwnTag", "<script>\n</pre>\nx\n</script>\ny",
+     "+0..28\nh 0..9 '<script>\n'\nh 9..16 '</pre>\n'\nh 16..18 'x\n'\nh 18..28 "
+     "'</script>\n'\n-0..28\n"},
+    {"CommentInQuoteThenLazyParagraph", "> <!--\n> a\nb",
+     "+2..11\nh 2..7 '<!--\n'\nh 9..11 'a\n'\n-2..11\n"},
+    {"Metadata", "---\na: 1\r\nb: 2\n---\n",
+     "+0..19\nt 4..8 'a: 1'\nt 8..10 '\n'\nt 10..15 'b: 2\n'\n-0..19\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LiteralBlock, ::testing::ValuesIn(kLiteralCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A block of many lines gives each of them, in order, at its own bytes.
+TEST(LongLiteralBlock, EveryLineAtItsBytes) {
+  struct Long {
+    const char* open;
+    const char* line;
+    std::size_t first;  // where the text of the first repeated line starts
+  };
+  const Long kinds[] = {{"```\n", "x\n", 4}, {"<!--\n", "x\n", 5}, {"", "    x\n", 4}};
+  constexpr std::size_t kLines = 100000;
+  for (const Long& k : kinds) {
+    const std::string line = k.line;
+    std::string text = k.open;
+    for (std::size_t i = 0; i < kLines; ++i) text += line;
+    Parser parser(text, Options::notes());
+    Event ev;
+    std::size_t lines = 0;
+    while (parser.next(ev)) {
+      if (ev.kind != EventKind::Text && ev.kind != EventKind::Html) continue;
+      if (ev.start < k.first) continue;  // the "<!--" line
+      ASSERT_EQ(ev.start, k.first + lines * line.size()) << k.line << " line " << lines;
+      ASSERT_EQ(ev.text, "x\n") << k.line << " line " << lines;
+      ++lines;
+    }
+    EXPECT_EQ(lines, kLines) << k.line;
+  }
+}
+
+// The lines of a top-level fence, HTML or metadata block share one
+// segment, "\r\n" and blank lines among them: the block pass holds no more
+// for a thousand lines than for one.
+TEST(LongLiteralBlock, TopLevelBlockHoldsOneSegment) {
+  for (const std::string open : {"```\n", "<div>\n", "---\n"}) {
+    const std::string line = open == "<div>\n" ? "a\r\nb\n" : "a\r\nb\n\n";
+    std::string text = open;
+    for (int i = 0; i < 1000; ++i) text += line;
+    if (open != "<div>\n") text += open;
+    detail::Document doc;
+    doc.src = text;
+    doc.options = Options::notes();
+    detail::parse_blocks(doc);
+    EXPECT_EQ(doc.segs.size(), 1u) << open;
+  }
+}
+
+}  // namespace
+}  // namespace quenbrix::markdown
