@@ -46,6 +46,10 @@ Tag tag_of(Kind k) {
 
 const std::string_view kSpaces = "                ";
 
+// Events are started as copies of this one: a copy of one blank event is a
+// few wide moves, where building one field by field takes dozens of stores.
+constexpr Event kBlankEvent{};
+
 }  // namespace
 
 struct Parser::Impl {
@@ -77,9 +81,12 @@ struct Parser::Impl {
   Segment cell_text{};
   Segment heading_text{};  // the line of an ATX heading kept in its block
 
+  // A blank event appended to `buf`, to be filled in place.
+  Event& add_event() { return buf.emplace_back(kBlankEvent); }
+
   // Appends the Start or End event of `b` to `buf`, built in place.
   Event& push_block(EventKind kind, const Block& b) {
-    Event& ev = buf.emplace_back();
+    Event& ev = add_event();
     ev.kind = kind;
     ev.tag = tag_of(b.kind);
     ev.start = b.start;
@@ -96,7 +103,7 @@ struct Parser::Impl {
   }
 
   void push(EventKind kind, Tag tag, std::size_t s, std::size_t e, std::string_view text = {}) {
-    Event& ev = buf.emplace_back();
+    Event& ev = add_event();
     ev.kind = kind;
     ev.tag = tag;
     ev.start = s;
@@ -130,7 +137,7 @@ struct Parser::Impl {
   // line; it comes first inside the paragraph or heading that follows it.
   void task_marker(const Block& b) {
     if (!b.task) return;
-    Event& m = buf.emplace_back();
+    Event& m = add_event();
     m.kind = EventKind::TaskListMarker;
     m.start = b.kind == Kind::Item ? b.start + b.task_gap : b.start - b.task_gap;
     m.end = m.start + 3;
@@ -330,6 +337,9 @@ Parser::Parser(std::string_view text, Options options) : impl_(std::make_unique<
   QB_INVARIANT(text.size() <= detail::kMaxTextSize, "Markdown: a text of a terabyte or more");
   impl_->doc.src = text;
   impl_->doc.options = options;
+  // Room for the events of most steps (a code block's lines come in one),
+  // so that the buffer seldom grows and copies what it holds.
+  impl_->buf.reserve(32);
   detail::parse_blocks(impl_->doc);
 }
 
