@@ -291,6 +291,20 @@ class BlockParser {
     }
   }
 
+  // Consumes the rest of the line, as a block that takes the whole line
+  // does. Columns need tab stops only where a tab is: a rest without one
+  // moves the column by its length at once.
+  void consume_rest_of_line() {
+    if (offset_ >= le_) return;
+    if (std::memchr(src_.data() + offset_, '\t', le_ - offset_)) {
+      advance_offset(le_ - offset_, false);
+      return;
+    }
+    column_ += le_ - offset_;
+    offset_ = le_;
+    partially_consumed_tab_ = false;
+  }
+
   std::uint32_t add_child(Kind kind, std::size_t start) {
     while (!can_contain(blk(tip_).kind, kind)) finalize(tip_, prev_line_end_);
     ++tree_changes_;
@@ -681,7 +695,7 @@ class BlockParser {
       doc_.segs.push_back(Segment{cs, ce, lnext_, 0});
       b.seg_end = std::uint32_t(doc_.segs.size());
     }
-    advance_offset(le_ - offset_, false);
+    consume_rest_of_line();
     return 2;
   }
 
@@ -733,7 +747,7 @@ class BlockParser {
     b.setext = true;
     b.level = c == '=' ? 1 : 2;
     b.end = lnext_;
-    advance_offset(le_ - offset_, false);
+    consume_rest_of_line();
     return 2;
   }
 
@@ -761,7 +775,7 @@ class BlockParser {
     close_unmatched_blocks();
     std::uint32_t b = add_child(Kind::ThematicBreak, at);
     blk(b).end = lnext_;
-    advance_offset(le_ - offset_, false);
+    consume_rest_of_line();
     return 2;
   }
 
@@ -779,7 +793,7 @@ class BlockParser {
       return 0;
     std::uint8_t kind = src_[t + 1] == 'x' || src_[t + 1] == 'X' ? 2 : 1;
     if (blank_rest(t + 3)) {
-      advance_offset(le_ - offset_, false);
+      consume_rest_of_line();
       return kind;
     }
     pending_task_ = kind;
