@@ -1260,47 +1260,61 @@ class BlockParser {
     remember_blank_line(container, changes_before);
   }
 
-  // A line inside a fenced code block that is a child of the document, the
-  // bulk of the lines of many notes, skips the general walk: no container
+  // Lines inside a fenced code block that is a child of the document, the
+  // bulk of the lines of many notes, skip the general walk: no container
   // needs continuing, no block can start, and a blank line there is never
   // looked at again (the next line is the block's or its closing fence).
-  // It either closes the block or is added to it with the walk's effects:
-  // the fence's indentation stripped and both blocks' last line not blank.
-  // False when the tip is no such block.
+  // Each line either closes the block or is added to it with the walk's
+  // effects: the fence's indentation stripped and both blocks' last line
+  // not blank. The block's lines are read here one after another, up to
+  // its closing fence or the end of the text, and the last one read is left
+  // for run() to step past. False when the tip is no such block.
   bool top_level_fence_line() {
     Block& b = blk(tip_);
     if (b.kind != Kind::CodeBlock || !b.fenced || b.parent != 0) return false;
-    std::size_t i = ls_, cols = 0;
-    while (i < le_ && cols < 4) {
-      if (src_[i] == ' ') {
-        ++cols;
-      } else if (src_[i] == '\t') {
-        cols += 4 - cols % 4;
-      } else {
-        break;
-      }
-      ++i;
-    }
-    if (cols <= 3 && i < le_ && src_[i] == char(b.marker)) {
-      std::size_t j = i;
-      while (j < le_ && src_[j] == char(b.marker)) ++j;
-      const std::size_t len = j - i;
-      while (j < le_ && src_[j] == ' ') ++j;
-      if (len >= b.fence_len && j == le_) {
-        finalize(tip_, lnext_);
-        return true;
-      }
-    }
-    for (std::uint32_t k = b.fence_offset;
-         k > 0 && (carried_ > 0 || is_space_or_tab(peek(offset_))); --k)
-      advance_offset(1, true);
+    const char marker = char(b.marker);
     b.last_line_blank = false;
     blk(0).last_line_blank = false;
     all_closed_ = true;
     last_matched_container_ = tip_;
-    extend_line_to_newline();
-    add_line();
-    return true;
+    for (;;) {
+      std::size_t i = ls_, cols = 0;
+      while (i < le_ && cols < 4) {
+        if (src_[i] == ' ') {
+          ++cols;
+        } else if (src_[i] == '\t') {
+          cols += 4 - cols % 4;
+        } else {
+          break;
+        }
+        ++i;
+      }
+      if (cols <= 3 && i < le_ && src_[i] == marker) {
+        std::size_t j = i;
+        while (j < le_ && src_[j] == marker) ++j;
+        const std::size_t len = j - i;
+        while (j < le_ && src_[j] == ' ') ++j;
+        if (len >= b.fence_len && j == le_) {
+          finalize(tip_, lnext_);
+          return true;
+        }
+      }
+      for (std::uint32_t k = b.fence_offset;
+           k > 0 && (carried_ > 0 || is_space_or_tab(peek(offset_))); --k)
+        advance_offset(1, true);
+      extend_line_to_newline();
+      add_line();
+      if (lnext_ >= n_) return true;
+      // Steps to the next line as run() would.
+      prev_line_end_ = lnext_;
+      ++line_no_;
+      ls_ = lnext_;
+      line_at(ls_, le_, lnext_);
+      offset_ = ls_;
+      column_ = 0;
+      partially_consumed_tab_ = false;
+      carried_ = 0;
+    }
   }
 
   // Walks down the last open children while each continues on the line;
