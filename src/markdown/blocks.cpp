@@ -1305,11 +1305,18 @@ class BlockParser {
       extend_line_to_newline();
       add_line();
       if (lnext_ >= n_) return true;
-      // Steps to the next line as run() would.
+      // Steps to the next line as run() would. Without a carriage return
+      // in the text a line ends at the next line feed, found directly.
       prev_line_end_ = lnext_;
       ++line_no_;
       ls_ = lnext_;
-      line_at(ls_, le_, lnext_);
+      if (has_cr_) {
+        line_at(ls_, le_, lnext_);
+      } else {
+        const void* lf = std::memchr(src_.data() + ls_, '\n', n_ - ls_);
+        le_ = lf ? std::size_t(static_cast<const char*>(lf) - src_.data()) : n_;
+        lnext_ = le_ < n_ ? le_ + 1 : n_;
+      }
       offset_ = ls_;
       column_ = 0;
       partially_consumed_tab_ = false;
