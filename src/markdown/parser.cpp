@@ -3,6 +3,7 @@
 // then produced one block at a time by an iterative walk over the tree, so
 // nesting depth costs no stack.
 
+#include "markdown/event_buffer.hpp"
 #include "markdown/internal.hpp"
 #include "markdown/markdown.hpp"
 #include "platform/check.hpp"
@@ -46,10 +47,6 @@ Tag tag_of(Kind k) {
 
 const std::string_view kSpaces = "                ";
 
-// Events are started as copies of this one: a copy of one blank event is a
-// few wide moves, where building one field by field takes dozens of stores.
-constexpr Event kBlankEvent{};
-
 }  // namespace
 
 struct Parser::Impl {
@@ -61,7 +58,9 @@ struct Parser::Impl {
   bool inline_active = false;
   bool has_tail = false;
   Event tail;
-  std::vector<Event> buf;
+  // Room for the events of most steps from the start, so that the buffer
+  // seldom grows.
+  detail::EventBuffer buf{32};
   std::size_t buf_pos = 0;
   std::uint32_t cur = 0;
   bool entering = true;
@@ -81,12 +80,9 @@ struct Parser::Impl {
   Segment cell_text{};
   Segment heading_text{};  // the line of an ATX heading kept in its block
 
-  // A blank event appended to `buf`, to be filled in place.
-  Event& add_event() { return buf.emplace_back(kBlankEvent); }
-
   // Appends the Start or End event of `b` to `buf`, built in place.
   Event& push_block(EventKind kind, const Block& b) {
-    Event& ev = add_event();
+    Event& ev = buf.emplace_back();
     ev.kind = kind;
     ev.tag = tag_of(b.kind);
     ev.start = b.start;
@@ -103,7 +99,7 @@ struct Parser::Impl {
   }
 
   void push(EventKind kind, Tag tag, std::size_t s, std::size_t e, std::string_view text = {}) {
-    Event& ev = add_event();
+    Event& ev = buf.emplace_back();
     ev.kind = kind;
     ev.tag = tag;
     ev.start = s;
@@ -137,7 +133,7 @@ struct Parser::Impl {
   // line; it comes first inside the paragraph or heading that follows it.
   void task_marker(const Block& b) {
     if (!b.task) return;
-    Event& m = add_event();
+    Event& m = buf.emplace_back();
     m.kind = EventKind::TaskListMarker;
     m.start = b.kind == Kind::Item ? b.start + b.task_gap : b.start - b.task_gap;
     m.end = m.start + 3;
@@ -337,9 +333,6 @@ Parser::Parser(std::string_view text, Options options) : impl_(std::make_unique<
   QB_INVARIANT(text.size() <= detail::kMaxTextSize, "Markdown: a text of a terabyte or more");
   impl_->doc.src = text;
   impl_->doc.options = options;
-  // Room for the events of most steps (a code block's lines come in one),
-  // so that the buffer seldom grows and copies what it holds.
-  impl_->buf.reserve(32);
   detail::parse_blocks(impl_->doc);
 }
 
