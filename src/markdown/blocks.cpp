@@ -304,6 +304,20 @@ class BlockParser {
     }
   }
 
+  // Consumes the rest of the line, as a block that takes the whole line
+  // does. Columns need tab stops only where a tab is: a rest without one
+  // moves the column by its length at once.
+  void consume_rest_of_line() {
+    if (offset_ >= le_) return;
+    if (std::memchr(src_.data() + offset_, '\t', le_ - offset_)) {
+      advance_offset(le_ - offset_, false);
+      return;
+    }
+    column_ += le_ - offset_;
+    offset_ = le_;
+    partially_consumed_tab_ = false;
+  }
+
   std::uint32_t add_child(Kind kind, std::size_t start) {
     while (!can_contain(blk(tip_).kind, kind)) finalize(tip_, prev_line_end_);
     ++tree_changes_;
@@ -707,7 +721,7 @@ class BlockParser {
       doc_.segs.push_back(Segment{cs, ce, lnext_, 0});
       b.seg_end = std::uint32_t(doc_.segs.size());
     }
-    advance_offset(le_ - offset_, false);
+    consume_rest_of_line();
     return 2;
   }
 
@@ -759,7 +773,7 @@ class BlockParser {
     b.setext = true;
     b.level = c == '=' ? 1 : 2;
     b.end = lnext_;
-    advance_offset(le_ - offset_, false);
+    consume_rest_of_line();
     return 2;
   }
 
@@ -787,7 +801,7 @@ class BlockParser {
     close_unmatched_blocks();
     std::uint32_t b = add_child(Kind::ThematicBreak, at);
     blk(b).end = lnext_;
-    advance_offset(le_ - offset_, false);
+    consume_rest_of_line();
     return 2;
   }
 
@@ -805,7 +819,7 @@ class BlockParser {
       return 0;
     std::uint8_t kind = src_[t + 1] == 'x' || src_[t + 1] == 'X' ? 2 : 1;
     if (blank_rest(t + 3)) {
-      advance_offset(le_ - offset_, false);
+      consume_rest_of_line();
       return kind;
     }
     pending_task_ = kind;
@@ -1298,6 +1312,7 @@ class BlockParser {
     blank_ = false;
     partially_consumed_tab_ = false;
     carried_ = 0;
+    if (top_level_fence_line()) return;
     const std::size_t changes_before = tree_changes_;
     const bool repeated = repeats_blank_line();
     std::uint32_t container = 0;
@@ -1318,6 +1333,70 @@ class BlockParser {
     }
     add_text_to_container(container, repeated);
     remember_blank_line(container, changes_before);
+  }
+
+  // Lines inside a fenced code block that is a child of the document, the
+  // bulk of the lines of many notes, skip the general walk: no container
+  // needs continuing, no block can start, and a blank line there is never
+  // looked at again (the next line is the block's or its closing fence).
+  // Each line either closes the block or is added to it with the walk's
+  // effects: the fence's indentation stripped and both blocks' last line
+  // not blank. The block's lines are read here one after another, up to
+  // its closing fence or the end of the text, and the last one read is left
+  // for run() to step past. False when the tip is no such block.
+  bool top_level_fence_line() {
+    Block& b = blk(tip_);
+    if (b.kind != Kind::CodeBlock || !b.fenced || b.parent != 0) return false;
+    const char marker = char(b.marker);
+    b.last_line_blank = false;
+    blk(0).last_line_blank = false;
+    all_closed_ = true;
+    last_matched_container_ = tip_;
+    for (;;) {
+      std::size_t i = ls_, cols = 0;
+      while (i < le_ && cols < 4) {
+        if (src_[i] == ' ') {
+          ++cols;
+        } else if (src_[i] == '\t') {
+          cols += 4 - cols % 4;
+        } else {
+          break;
+        }
+        ++i;
+      }
+      if (cols <= 3 && i < le_ && src_[i] == marker) {
+        std::size_t j = i;
+        while (j < le_ && src_[j] == marker) ++j;
+        const std::size_t len = j - i;
+        while (j < le_ && src_[j] == ' ') ++j;
+        if (len >= b.fence_len && j == le_) {
+          finalize(tip_, lnext_);
+          return true;
+        }
+      }
+      for (std::uint32_t k = b.fence_offset;
+           k > 0 && (carried_ > 0 || is_space_or_tab(peek(offset_))); --k)
+        advance_offset(1, true);
+      extend_line_to_newline();
+      add_line();
+      if (lnext_ >= n_) return true;
+      // Steps to the next line as run() would. Without a carriage return
+      // in the text a line ends at the next line feed, found directly.
+      prev_line_end_ = lnext_;
+      ++line_no_;
+      ls_ = lnext_;
+      if (has_cr_) {
+        line_at(ls_, le_, lnext_);
+      } else {
+        const void* lf = std::memchr(src_.data() + ls_, '\n', n_ - ls_);
+        le_ = lf ? std::size_t(static_cast<const char*>(lf) - src_.data()) : n_;
+        lnext_ = le_ < n_ ? le_ + 1 : n_;
+      }
+      offset_ = ls_;
+      column_ = 0;
+      partially_consumed_tab_ = false;
+      carried_ = 0;
+    }
   }
 
   // Walks down the last open children while each continues on the line;

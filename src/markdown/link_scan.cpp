@@ -142,11 +142,12 @@ ReadDef read_link_def(std::string_view s, Document& doc, std::string& key) {
     if (c == ']') break;
     ++j;
   }
-  if (j >= n) return {};
+  // Most brackets that open a paragraph start a link, not a definition:
+  // the colon is looked for before the label is normalised.
+  if (j + 1 >= n || s[j + 1] != ':') return {};
   std::string_view label = s.substr(i + 1, j - i - 1);
   if (!normalize_label(label, key)) return {};
   ++j;
-  if (j >= n || s[j] != ':') return {};
   ReadDef def;
   // The label's bucket starts loading now (see parse_link_defs).
   def.label = doc.refs.hashed(key);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "markdown/event_buffer.hpp"
 #include "markdown/internal.hpp"
 #include "markdown/markdown.hpp"
 #include "platform/check.hpp"
@@ -59,7 +60,9 @@ struct Parser::Impl {
   bool inline_active = false;
   bool has_tail = false;
   Event tail;
-  std::vector<Event> buf;
+  // Room for the events of most steps from the start, so that the buffer
+  // seldom grows.
+  detail::EventBuffer buf{32};
   std::size_t buf_pos = 0;
   std::uint32_t cur = 0;
   bool entering = true;
