@@ -56,7 +56,7 @@ class BlockParser {
     while (pos < n_) {
       ls_ = pos;
       line_at(pos, le_, lnext_);
-      if (!fence_line(pos)) incorporate_line();
+      incorporate_line();
       prev_line_end_ = lnext_;
       pos = lnext_;
       ++line_no_;
@@ -183,27 +183,6 @@ class BlockParser {
     lnext_ = end;
     line_used_ = true;
     return 2;
-  }
-
-  // Adds the line at `pos` to an open fenced code block outside any
-  // container when its first byte is neither a blank nor the fence's
-  // character: such a line cannot close the block, and incorporate_line
-  // would only find that after every step of its walk. False, with nothing
-  // done, for any other line.
-  bool fence_line(std::size_t pos) {
-    if (tip_ == 0) return false;
-    Block& b = blk(tip_);
-    if (b.kind != Kind::CodeBlock || !b.fenced || !b.info_seen || b.parent != 0) return false;
-    const char c = peek(pos);
-    if (c == ' ' || c == '\t' || c == char(b.marker)) return false;
-    b.last_line_blank = false;
-    blk(0).last_line_blank = false;
-    extend_line_to_newline();
-    if (!extend_literal_segment(b, pos, le_, lnext_)) {
-      doc_.segs.push_back(Segment{pos, le_, lnext_, 0});
-      b.seg_end = std::uint32_t(doc_.segs.size());
-    }
-    return true;
   }
 
   // Where the current line ends when only "\n" ends it (the end of its

@@ -165,31 +165,51 @@ struct Parser::Impl {
     literal = kNone;
   }
 
-  // The one event of the next line of the open literal block straight into
-  // `event`, when the line has no padding and ends in "\n" alone (nearly
-  // every line); false, with nothing changed, for any other line, which
-  // literal_line then yields through the buffer.
+  // The next event of the open literal block straight into `event`, when
+  // no padding or carriage return is in the way; false, with nothing
+  // changed, otherwise, and literal_line then yields the next line through
+  // the buffer. An HTML block yields one event a line. The text of a code
+  // or metadata block comes as one event for every line of the segment up
+  // to its last line feed before any "\r": the lines follow each other in
+  // the input, so their text is one view of it, and a block of thousands
+  // of lines costs a few events rather than one a line.
   bool literal_fast(Event& event) {
     if (literal == kNone || literal_seg == literal_seg_end) return false;
     std::string_view src = doc.src;
     const Segment& s = doc.segs[literal_seg];
     const std::size_t start = literal_pos == kNoPos ? s.start : literal_pos;
     if (literal_pos == kNoPos && s.pad) return false;
-    std::size_t nl;
-    if (const void* lf = std::memchr(src.data() + start, '\n', s.end - start)) {
-      nl = std::size_t(static_cast<const char*>(lf) - src.data());
+    const char* p = src.data();
+    const bool ends_in_lf = s.end < src.size() && src[s.end] == '\n';
+    std::size_t stop;  // one past the event's last byte, a line feed
+    if (literal_event.kind == EventKind::Text) {
+      const void* cr = std::memchr(p + start, '\r', s.end - start);
+      if (cr == nullptr && ends_in_lf) {
+        stop = s.end + 1;
+      } else {
+        const std::size_t clean = cr ? std::size_t(static_cast<const char*>(cr) - p) : s.end;
+        const void* lf = memrchr(p + start, '\n', clean - start);
+        if (lf == nullptr) return false;
+        stop = std::size_t(static_cast<const char*>(lf) - p) + 1;
+      }
+    } else if (const void* lf = std::memchr(p + start, '\n', s.end - start)) {
+      const std::size_t nl = std::size_t(static_cast<const char*>(lf) - p);
       if (nl > start && src[nl - 1] == '\r') return false;
-      literal_pos = nl + 1;
+      stop = nl + 1;
     } else {
-      nl = s.end;
-      if (nl >= src.size() || src[nl] != '\n') return false;
+      if (!ends_in_lf) return false;
+      stop = s.end + 1;
+    }
+    if (stop == s.end + 1) {
       literal_pos = kNoPos;
       ++literal_seg;
+    } else {
+      literal_pos = stop;
     }
     event = literal_event;
     event.start = start;
-    event.end = nl + 1;
-    event.text = src.substr(start, nl + 1 - start);
+    event.end = stop;
+    event.text = src.substr(start, stop - start);
     return true;
   }
 

@@ -70,31 +70,24 @@ const FenceCase kCases[] = {
     {"FenceInItem", "- ```\n  a\n```\n", "a\n", 2, 10, 2},
 };
 
-// A block's lines come out in one step of the walk, more events than the
-// step's buffer holds at first: they come through its growth in order.
-TEST(TopLevelFenceLines, ManyLinesComeOutInOrder) {
+// A block's lines come out as one text event, from its first line through
+// its last line feed.
+TEST(TopLevelFenceLines, ManyLinesComeOutAsOneText) {
   std::string text = "```\n", code;
   for (int i = 0; i < 300; ++i) code += "line " + std::to_string(i) + "\n";
   text += code + "```\n";
   const std::vector<Event> events = kept_events(text);
-  ASSERT_EQ(events.size(), 302u);
+  ASSERT_EQ(events.size(), 3u);
   EXPECT_EQ(events.front().kind, EventKind::Start);
   EXPECT_EQ(events.front().tag, Tag::CodeBlock);
   EXPECT_TRUE(events.front().fenced);
   EXPECT_EQ(events.back().kind, EventKind::End);
   EXPECT_EQ(events.back().tag, Tag::CodeBlock);
-  std::string got;
-  std::size_t lines = 0, prev_end = 4;
-  for (const Event& ev : events) {
-    if (ev.kind != EventKind::Text) continue;
-    EXPECT_EQ(ev.start, prev_end);
-    EXPECT_EQ(text.substr(ev.start, ev.end - ev.start), ev.text);
-    prev_end = ev.end;
-    got += ev.text;
-    ++lines;
-  }
-  EXPECT_EQ(got, code);
-  EXPECT_EQ(lines, 300u);
+  const Event& body = events[1];
+  EXPECT_EQ(body.kind, EventKind::Text);
+  EXPECT_EQ(body.start, 4u);
+  EXPECT_EQ(body.end, 4 + code.size());
+  EXPECT_EQ(body.text, code);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TopLevelFence, ::testing::ValuesIn(kCases),

@@ -1,7 +1,9 @@
-// Code, HTML and metadata blocks yield one event a line (a tab's padding
-// apart), whatever the block pass stored: lines that follow each other in
-// the input share one segment, which the events split at its line feeds
-// again. Line endings, padding and containers come out as they stand.
+// The events of code, HTML and metadata blocks, whatever the block pass
+// stored: lines that follow each other in the input share one segment. An
+// HTML block yields one event a line; a code or metadata block one event
+// for each run of lines that follow each other in the input, up to a
+// carriage return (a tab's padding apart). Line endings, padding and
+// containers come out as they stand.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,8 +14,8 @@
 namespace quenbrix::markdown {
 namespace {
 
-// The events of code, HTML and metadata blocks, one a line: "+" and "-"
-// for their Start and End, and each line's range and text.
+// The events of code, HTML and metadata blocks: "+" and "-" for their
+// Start and End, and the range and text of each event between them.
 std::string literal_events(std::string_view text) {
   Parser parser(text, Options::notes());
   std::string out;
@@ -42,13 +44,13 @@ struct LiteralCase {
 
 class LiteralBlock : public ::testing::TestWithParam<LiteralCase> {};
 
-TEST_P(LiteralBlock, OneEventALine) {
+TEST_P(LiteralBlock, Events) {
   EXPECT_EQ(literal_events(GetParam().markdown), GetParam().events) << GetParam().markdown;
 }
 
 const LiteralCase kLiteralCases[] = {
     {"FenceLines", "```\na\n\nb\n```\n",
-     "+0..13\nt 4..6 'a\n'\nt 6..7 '\n'\nt 7..9 'b\n'\n-0..13\n"},
+     "+0..13\nt 4..9 'a\n\nb\n'\n-0..13\n"},
     // "\r\n" is read as "\n" at its own range, after the line's text; a lone
     // "\r" stays inside its line.
     {"FenceCrLfAndLoneCr", "```\na\r\n\r\nb\rc\nd\r\n```",
@@ -57,10 +59,10 @@ const LiteralCase kLiteralCases[] = {
     // The last line of an unclosed fence ends the text: its line feed is
     // empty.
     {"FenceToTextEnd", "~~~\na\nb", "+0..7\nt 4..6 'a\n'\nt 6..7 'b'\nt 7..7 '\n'\n-0..7\n"},
-    // The fence's indentation is taken from its lines: they no longer
-    // follow each other in the input.
+    // The fence's indentation is taken from its lines: a line it is taken
+    // from no longer follows the one before it in the input.
     {"IndentedFence", "  ```\n  a\n b\nc\n  ```",
-     "+2..20\nt 8..10 'a\n'\nt 11..13 'b\n'\nt 13..15 'c\n'\n-2..20\n"},
+     "+2..20\nt 8..10 'a\n'\nt 11..15 'b\nc\n'\n-2..20\n"},
     // A tab partly used by the item's indentation leaves its other columns
     // as spaces before the line.
     {"TabPaddingInItem", "-  ```\n\ta\n\tb\n   ```",
@@ -85,30 +87,34 @@ const LiteralCase kLiteralCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, LiteralBlock, ::testing::ValuesIn(kLiteralCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A block of many lines gives each of them, in order, at its own bytes.
+// A block of many lines gives all of them, in order, each event a view of
+// the input at its own range.
 TEST(LongLiteralBlock, EveryLineAtItsBytes) {
   struct Long {
     const char* open;
     const char* line;
-    std::size_t first;  // where the text of the first repeated line starts
   };
-  const Long kinds[] = {{"```\n", "x\n", 4}, {"<!--\n", "x\n", 5}, {"", "    x\n", 4}};
+  const Long kinds[] = {{"```\n", "x\n"}, {"<!--\n", "x\n"}, {"", "    x\n"}};
   constexpr std::size_t kLines = 100000;
+  std::string want;
+  for (std::size_t i = 0; i < kLines; ++i) want += "x\n";
   for (const Long& k : kinds) {
-    const std::string line = k.line;
-    std::string text = k.open;
-    for (std::size_t i = 0; i < kLines; ++i) text += line;
+    const std::string open = k.open;
+    std::string text = open;
+    for (std::size_t i = 0; i < kLines; ++i) text += k.line;
     Parser parser(text, Options::notes());
     Event ev;
-    std::size_t lines = 0;
+    std::string got;
+    std::size_t last_end = 0;
     while (parser.next(ev)) {
       if (ev.kind != EventKind::Text && ev.kind != EventKind::Html) continue;
-      if (ev.start < k.first) continue;  // the "<!--" line
-      ASSERT_EQ(ev.start, k.first + lines * line.size()) << k.line << " line " << lines;
-      ASSERT_EQ(ev.text, "x\n") << k.line << " line " << lines;
-      ++lines;
+      if (ev.start < open.size()) continue;  // the "<!--" line
+      ASSERT_GE(ev.start, last_end) << k.line;
+      ASSERT_EQ(ev.text, std::string_view(text).substr(ev.start, ev.end - ev.start)) << k.line;
+      last_end = ev.end;
+      got += ev.text;
     }
-    EXPECT_EQ(lines, kLines) << k.line;
+    EXPECT_EQ(got, want) << k.line;
   }
 }
 
