@@ -723,6 +723,10 @@ class InlineParser {
       return n == 0;
     };
     for (auto it = containers_.rbegin(); it != containers_.rend(); ++it) {
+      // At a line end no container takes another byte: stop here, so that
+      // the many code spans of a paragraph deep in containers that each end
+      // at a line's start do not each walk every container.
+      if (pos >= src.size() || src[pos] == '\n' || src[pos] == '\r') break;
       const Block& c = doc_.blocks[*it];
       const std::size_t save = pos, save_col = col, save_spare = spare;
       bool ok;
