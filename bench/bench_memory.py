@@ -312,6 +312,28 @@ def forked_call_kb(call, text, timeout):
     return int(out) if out and status == 0 else None
 
 
+def sweep2_reference_kb(binary, path, timeout):
+    """The reference's whole peak on the note at `path`, as reference_kb; past `timeout` the
+    reference is killed with /usr/bin/time, which a timed-out run would leave running."""
+    import signal
+
+    listing = path + ".list"
+    with open(listing, "w") as f:
+        f.write(path + "\n")
+    with subprocess.Popen(["/usr/bin/time", "-f", "%M", binary, "--bench", listing, "1"],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                          start_new_session=True) as child:
+        try:
+            _, err = child.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            os.killpg(child.pid, signal.SIGKILL)
+            child.communicate()
+            raise
+    if child.returncode != 0:
+        raise subprocess.CalledProcessError(child.returncode, binary)
+    return int(err.strip().splitlines()[-1])
+
+
 def sweep2_measure(job):
     import two_part_shapes
 
@@ -329,7 +351,7 @@ def sweep2_measure(job):
         try:
             with os.fdopen(fd, "w", encoding="utf-8", newline="") as f:
                 f.write(text)
-            row["ref"] = reference_kb(binary, path, timeout) / 1e3
+            row["ref"] = sweep2_reference_kb(binary, path, timeout) / 1e3
         except (subprocess.SubprocessError, ValueError):
             pass
         finally:
