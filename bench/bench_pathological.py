@@ -48,8 +48,9 @@ short units). Each shape is screened in worker processes: k is doubled from
 a note of 1000 characters until one call takes --screen-ms (or the note
 reaches --screen-mb, where a call that is still that fast passes), and a
 shape whose time grows by --screen2-ratio or more from k/2 to k (checked
-again at k and 2k, best of two) is a suspect. Suspects are measured as
-above (n grown until one call takes 0.2 s, up to --max-mb) and those whose
+again at k and 2k, then at 2k and 4k, best of two) is a suspect. Suspects are measured as
+above (n grown until one call takes 0.2 s, up to --max-mb; a growth of 2.5
+or more is measured again, best of five) and those whose
 time(2k)/time(k) reaches 2.5 are printed as they come, with the
 reference's growth; a table of them ends the run.
 
@@ -441,7 +442,13 @@ def confirm2(job):
     the reference's growth on the same notes."""
     shape, call, max_bytes, ref = job
     make = two_part_shapes.sized(shape)
-    ratio, ta, n, a, b = growth(CALLS[call], make, max_bytes)
+    fn = CALLS[call]
+    ratio, ta, n, a, b = growth(fn, make, max_bytes)
+    if ratio >= 2.5:
+        # Once more, best of five: on a busy machine a burst of load during
+        # the larger note's runs can pass for growth.
+        text, twice = make(n), make(2 * n)
+        ratio = min(ratio, best(fn, twice, 5) / max(best(fn, text, 5), 1e-6))
     peer, ref_n = reference_growth(ref, make, n) if ratio >= 2.5 else (None, None)
     return shape, call, ratio, peer, ta, a, ref_n
 
