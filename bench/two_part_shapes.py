@@ -32,8 +32,8 @@ SUFFIXES = tuple(string.punctuation) + tuple(c + "\n" for c in string.punctuatio
 
 
 def shapes():
-    """Every (prefix, middle, suffix) triple."""
-    return [(p, m, s) for p in PREFIXES for m in MIDDLES for s in SUFFIXES]
+    """Every (prefix, middle, suffix) triple, each once."""
+    return list(dict.fromkeys((p, m, s) for p in PREFIXES for m in MIDDLES for s in SUFFIXES))
 
 
 def make_note(prefix, middle, suffix, k):
