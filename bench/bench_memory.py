@@ -32,7 +32,9 @@ bench/two_part_shapes.py at about --mb megabytes, --jobs at once, each call
 of ours in a process forked from a worker that has the module loaded (so a
 shape costs a fork, not an interpreter start), and prints the shapes whose
 ratio to the reference's peak is above --above (1.0) as they come, then a
-table of them, highest first.
+table of them, highest first. With 2 processes on a busy machine it
+measures about three shapes a second at 2 MB; shapes where a call or the
+reference runs past --timeout (give 10 or so) take that long each.
 
 The reference is $QB_REFERENCE_PARSER or --ref, else it is built with
 ../shared/reference/build-pcevents.sh when cargo is there; without either

@@ -56,6 +56,13 @@ reference's growth; a table of them ends the run.
 
     python3 bench/bench_pathological.py --sweep2 [--jobs 3] [--screen-ms 20]
         [--screen-mb 4] [--screen2-ratio 2.3] [--max-mb 8]
+
+With 3 processes on a machine shared at a load of about 20, the screen took
+44 minutes and left about 2,700 suspect pairs, most of them long HTML and
+code blocks and container markers before "|" lines, whose confirmation
+takes seconds each; on a busy machine the time of a call also steps up
+where the note's working memory outgrows a cache, which the screen can
+take for growth and the confirmation (at 0.2 s, best of five) drops.
 """
 
 import argparse
