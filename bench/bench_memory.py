@@ -30,6 +30,15 @@ unit of one or two characters over ASCII punctuation, "a", space, tab, "\\r"
 and "\\n", and --top shows only the units of the highest ratio. A
 measurement that fails or takes over --timeout seconds shows as "-".
 
+--sweep2 measures every note prefix * k + middle + suffix * k of
+bench/two_part_shapes.py at about --mb megabytes, --jobs at once, each call
+of ours in a process forked from a worker that has the module loaded (so a
+shape costs a fork, not an interpreter start), and prints the shapes whose
+ratio to the reference's peak is above --above (1.0) as they come, then a
+table of them, highest first. With 2 processes on a busy machine it
+measures about three shapes a second at 2 MB; shapes where a call or the
+reference runs past --timeout (give 10 or so) take that long each.
+
 The reference is $QB_REFERENCE_PARSER or --ref, else it is built with
 ../shared/reference/build-pcevents.sh when cargo is there; without either
 that column is skipped with a message.
@@ -38,6 +47,7 @@ that column is skipped with a message.
                                   [--api parse_text,tag_positions] [--ref PCEVENTS]
     python3 bench/bench_memory.py --unit '*_' --unit '[\\n' --unit='-\\n' [--mb 10]
     python3 bench/bench_memory.py --sweep 2 --mb 1 --top 20 [--jobs 4]
+    python3 bench/bench_memory.py --sweep2 --mb 2 [--jobs 3] [--above 1.0] [--timeout 30]
 """
 
 import argparse
@@ -292,6 +302,140 @@ def sweep_units(length):
     return [a + b for a in SWEEP_CHARS for b in SWEEP_CHARS]
 
 
+# Sweep over two-part notes: prefix * k + middle + suffix * k.
+
+_sweep2_core = None
+
+
+def _sweep2_init():
+    global _sweep2_core
+    sys.path.insert(0, PACKAGE)
+    sys.path.insert(0, HERE)
+    from quenbrix import _core
+    _sweep2_core = _core
+
+
+def _rss_kb(key):
+    with open("/proc/self/status") as f:
+        for line in f:
+            if line.startswith(key):
+                return int(line.split()[1])
+
+
+def forked_call_kb(call, text, timeout):
+    """Peak resident memory of call(text) beyond the process before it, in a forked child;
+    None when the child fails or takes over `timeout` seconds."""
+    import select
+    import signal
+
+    r, w = os.pipe()
+    pid = os.fork()
+    if pid == 0:
+        code = 1
+        try:
+            os.close(r)
+            before = _rss_kb("VmRSS:")
+            with open("/proc/self/clear_refs", "w") as f:
+                f.write("5")
+            call(text)
+            os.write(w, str(_rss_kb("VmHWM:") - before).encode())
+            code = 0
+        finally:
+            os._exit(code)
+    os.close(w)
+    try:
+        ready, _, _ = select.select([r], [], [], timeout)
+        out = os.read(r, 64) if ready else b""
+    finally:
+        os.close(r)
+        if not out:
+            os.kill(pid, signal.SIGKILL)
+        _, status = os.waitpid(pid, 0)
+    return int(out) if out and status == 0 else None
+
+
+def sweep2_reference_kb(binary, path, timeout):
+    """The reference's whole peak on the note at `path`, as reference_kb; past `timeout` the
+    reference is killed with /usr/bin/time, which a timed-out run would leave running."""
+    import signal
+
+    listing = path + ".list"
+    with open(listing, "w") as f:
+        f.write(path + "\n")
+    with subprocess.Popen(["/usr/bin/time", "-f", "%M", binary, "--bench", listing, "1"],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                          start_new_session=True) as child:
+        try:
+            _, err = child.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            os.killpg(child.pid, signal.SIGKILL)
+            child.communicate()
+            raise
+    if child.returncode != 0:
+        raise subprocess.CalledProcessError(child.returncode, binary)
+    return int(err.strip().splitlines()[-1])
+
+
+def sweep2_measure(job):
+    import two_part_shapes
+
+    shape, size, apis, binary, timeout, scratch = job
+    text = two_part_shapes.sized(shape)(size)
+    row = {"name": two_part_shapes.name(shape), "mb": len(text) / 1e6, "utf8": 0.0, "ref": None}
+    failed = False
+    for api in apis:
+        # After one call failed or timed out, the others (the same parse) are not tried.
+        kb = None if failed else forked_call_kb(getattr(_sweep2_core, api), text, timeout)
+        failed = kb is None
+        row[api] = None if kb is None else kb / 1e3
+    if binary:
+        fd, path = tempfile.mkstemp(suffix=".md", dir=scratch)
+        try:
+            with os.fdopen(fd, "w", encoding="utf-8", newline="") as f:
+                f.write(text)
+            row["ref"] = sweep2_reference_kb(binary, path, timeout) / 1e3
+        except (subprocess.SubprocessError, ValueError):
+            pass
+        finally:
+            for p in (path, path + ".list"):
+                if os.path.exists(p):
+                    os.remove(p)
+    return row
+
+
+def run_sweep2(args, apis, binary):
+    import multiprocessing
+    import time
+
+    sys.path.insert(0, HERE)
+    import two_part_shapes
+
+    size = int(args.mb * 1e6)
+    shapes = two_part_shapes.shapes()
+    width = 48
+    print(f"sweep2: {len(shapes)} shapes at {args.mb:g} MB; shown when above {args.above:g} times "
+          f"the reference's peak", flush=True)
+    print_header(apis, width)
+    t0, flagged = time.perf_counter(), []
+    # A folder of its own: other runs of this script share SCRATCH and remove it when they end.
+    scratch = tempfile.mkdtemp(prefix="qb-bench-memory-sweep2-")
+    jobs = [(shape, size, apis, binary, args.timeout, scratch) for shape in shapes]
+    with multiprocessing.get_context("fork").Pool(max(1, args.jobs), _sweep2_init) as pool:
+        for i, row in enumerate(pool.imap_unordered(sweep2_measure, jobs, chunksize=4)):
+            if ratio(row, apis) > args.above or any(row[api] is None for api in apis):
+                flagged.append(row)
+                print_row(row, apis, width)
+            if (i + 1) % 1000 == 0:
+                print(f"  measured {i + 1}, flagged {len(flagged)}, {time.perf_counter() - t0:.0f} s",
+                      flush=True)
+    shutil.rmtree(scratch, ignore_errors=True)
+    print(f"sweep2: {len(flagged)} of {len(shapes)} shapes above {args.above:g} or failed "
+          f"({time.perf_counter() - t0:.0f} s), highest first:")
+    print_header(apis, width)
+    for row in sorted(flagged, key=lambda r: ratio(r, apis), reverse=True):
+        print_row(row, apis, width)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--mb", type=float, default=10)
@@ -304,6 +448,8 @@ def main():
     ap.add_argument("--sweep", type=int, choices=(1, 2), help="every unit of this many characters")
     ap.add_argument("--top", type=int, help="show only this many units, highest ratio first")
     ap.add_argument("--jobs", type=int, default=1, help="notes measured at once (units only)")
+    ap.add_argument("--sweep2", action="store_true", help="every note prefix*k + middle + suffix*k")
+    ap.add_argument("--above", type=float, default=1.0, help="ratio above which a --sweep2 shape is shown")
     ap.add_argument("--timeout", type=float, default=300, help="seconds a measurement may take ('-' past it)")
     args = ap.parse_args()
     apis = [a for a in args.api.split(",") if a]
@@ -314,6 +460,9 @@ def main():
     binary = reference_binary(args.ref)
     os.makedirs(SCRATCH, exist_ok=True)
     try:
+        if args.sweep2:
+            run_sweep2(args, apis, binary)
+            return
         if args.unit or args.sweep:
             units = [codecs.decode(u, "unicode_escape") for u in args.unit or []]
             if args.sweep:

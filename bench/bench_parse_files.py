@@ -32,12 +32,12 @@ PACKAGE = os.path.join(HERE, "..", "python")
 SCRATCH = "/tmp/qb-bench-parse-files"
 CORPUS_TAR = os.path.join(HERE, "..", "..", "shared", "corpus", "notes-corpus.tar.gz")
 
-WORDS = ("alpha beta gamma delta notes index graph vault link page idea draft "
+WORDS = ("alpha beta gamma delta notes index graph folder link page idea draft "
          "review table figure method result café naïve Ärger 東京 ünïcödé").split()
 
 
 PROSE = ("the of and to in is that for it as with was on be by this are or an from at which not have "
-         "alpha beta gamma delta notes index graph vault link page idea draft review table figure method "
+         "alpha beta gamma delta notes index graph folder link page idea draft review table figure method "
          "result system kernel value memory thread parser search query workspace heading block tag café "
          "naïve").split()
 

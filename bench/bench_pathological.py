@@ -40,6 +40,29 @@ process, which a busy machine stretches far less than the wall clock. With
 took 27 minutes: 11 to screen them, the rest to confirm 388 suspects, most
 of them units of mixed "*", "_" and "~"; the 17,575 units of up to 3
 characters were screened in 2 minutes.
+
+Two-part sweep (--sweep2) tries every note prefix * k + middle + suffix * k
+of bench/two_part_shapes.py (prefixes that open blocks and inline
+constructs, a middle of nothing, "a\n" or "\n", suffixes of line starts and
+short units). Each shape is screened in worker processes: k is doubled from
+a note of 1000 characters until one call takes --screen-ms (or the note
+reaches --screen-mb, where a call that is still that fast passes), and a
+shape whose time grows by --screen2-ratio or more from k/2 to k (checked
+again at k and 2k, then at 2k and 4k, best of two) is a suspect. Suspects are measured as
+above (n grown until one call takes 0.2 s, up to --max-mb; a growth of 2.5
+or more is measured again, best of five) and those whose
+time(2k)/time(k) reaches 2.5 are printed as they come, with the
+reference's growth; a table of them ends the run.
+
+    python3 bench/bench_pathological.py --sweep2 [--jobs 3] [--screen-ms 20]
+        [--screen-mb 4] [--screen2-ratio 2.3] [--max-mb 8]
+
+With 3 processes on a machine shared at a load of about 20, the screen took
+44 minutes and left about 2,700 suspect pairs, most of them long HTML and
+code blocks and container markers before "|" lines, whose confirmation
+takes seconds each; on a busy machine the time of a call also steps up
+where the note's working memory outgrows a cache, which the screen can
+take for growth and the confirmation (at 0.2 s, best of five) drops.
 """
 
 import argparse
@@ -56,6 +79,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "python"))
 
 from quenbrix import _core  # noqa: E402
+import two_part_shapes  # noqa: E402
 
 
 def nested_by_indent(n, line, step):
@@ -476,6 +500,103 @@ def run_depth_sweep(args, ref):
           f"({time.perf_counter() - t0:.0f} s)")
 
 
+# Sweep over two-part notes: prefix * k + middle + suffix * k.
+
+_screen2_args = None
+
+
+def _screen2_init(args):
+    global _screen2_args
+    _screen2_args = args
+
+
+def screen2(shape):
+    """The calls whose time on `shape` grows by the screen ratio or more at a small budget."""
+    budget, cap, bound = _screen2_args
+    make = two_part_shapes.sized(shape)
+    suspect = []
+    for call, fn in CALLS.items():
+        n, before, t = 1000, None, None
+        while True:
+            text = make(n)
+            t0 = clock()
+            fn(text)
+            t = clock() - t0
+            if t >= budget:
+                break
+            if len(text) >= cap:
+                t = None  # still fast at the largest note screened
+                break
+            before, n = t, 2 * n
+        if t is None:
+            continue
+        if before is not None and t / max(before, 1e-6) < bound:
+            continue
+        # Second looks at n and 2n, then 2n and 4n, best of two, drop a
+        # burst of load and the step of a size where the note's working
+        # memory first leaves a cache or is first mapped.
+        tb = best(fn, make(2 * n), 2)
+        if tb / max(best(fn, make(n), 2), 1e-6) < bound:
+            continue
+        if tb < 5 * budget and best(fn, make(4 * n), 2) / max(tb, 1e-6) < bound:
+            continue
+        suspect.append(call)
+    return shape, suspect
+
+
+def confirm2(job):
+    """The growth of one suspect call at the full budget and, where it reaches 2.5,
+    the reference's growth on the same notes."""
+    shape, call, max_bytes, ref = job
+    make = two_part_shapes.sized(shape)
+    fn = CALLS[call]
+    ratio, ta, n, a, b = growth(fn, make, max_bytes)
+    if ratio >= 2.5:
+        # Once more, best of five: on a busy machine a burst of load during
+        # the larger note's runs can pass for growth.
+        text, twice = make(n), make(2 * n)
+        ratio = min(ratio, best(fn, twice, 5) / max(best(fn, text, 5), 1e-6))
+    peer, ref_n = reference_growth(ref, make, n) if ratio >= 2.5 else (None, None)
+    return shape, call, ratio, peer, ta, a, ref_n
+
+
+def run_sweep2(args, ref):
+    t0 = time.perf_counter()
+    shapes = two_part_shapes.shapes()
+    print(f"sweep2: {len(shapes)} shapes prefix*k + middle + suffix*k, screened to "
+          f"{args.screen_ms:g} ms or {args.screen_mb:g} MB", flush=True)
+    suspects = []
+    with multiprocessing.Pool(args.jobs, _screen2_init, ((args.screen_ms / 1e3, int(args.screen_mb * 1e6),
+                                                          args.screen2_ratio),)) as pool:
+        for i, (shape, calls) in enumerate(pool.imap_unordered(screen2, shapes, chunksize=8)):
+            for call in calls:
+                suspects.append((shape, call))
+                print(f"  suspect {two_part_shapes.name(shape)} {call}", flush=True)
+            if (i + 1) % 1000 == 0:
+                print(f"  screened {i + 1}, suspects {len(suspects)}, "
+                      f"{time.perf_counter() - t0:.0f} s", flush=True)
+        print(f"screened {len(shapes)} shapes in {time.perf_counter() - t0:.0f} s: "
+              f"{len(suspects)} suspect (shape, call) pairs", flush=True)
+        max_bytes = int(args.max_mb * 1e6)
+        found = []
+        jobs = [(shape, call, max_bytes, ref) for shape, call in suspects]
+        for row in pool.imap_unordered(confirm2, jobs):
+            shape, call, ratio, peer, ta, a, ref_n = row
+            if ratio < 2.5:
+                continue
+            found.append(row)
+            print(f"  {two_part_shapes.name(shape)} {call}: {ratio:.2f} (reference "
+                  f"{fmt_ratio(peer)}), {ta * 1e3:.1f} ms at {a} bytes", flush=True)
+        print(f"confirmed {len(jobs)} suspects: {time.perf_counter() - t0:.0f} s", flush=True)
+    print(f"{'shape':<48} {'call':<14} {'t(2n)/t(n)':>10} {'reference':>9} {'t(n) ms':>9} "
+          f"{'n bytes':>10} {'ref n':>10}")
+    for shape, call, ratio, peer, ta, a, ref_n in sorted(found, key=lambda r: -r[2]):
+        print(f"{two_part_shapes.name(shape):<48} {call:<14} {ratio:10.2f} {fmt_ratio(peer):>9} "
+              f"{ta * 1e3:9.1f} {a:10d} {ref_n or '-':>10}", flush=True)
+    print(f"sweep2: {len(found)} (shape, call) pairs of {len(shapes)} shapes grow by 2.5 or more "
+          f"({time.perf_counter() - t0:.0f} s)")
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--max-mb", type=float, default=None, help="32, or 8 in a sweep")
@@ -490,12 +611,18 @@ def main():
     ap.add_argument("--screen-ratio", type=float, default=6.0)
     ap.add_argument("--depth-sweep", action="store_true",
                     help="lines of every start under deep containers")
+    ap.add_argument("--sweep2", action="store_true", help="sweep prefix*k + middle + suffix*k")
+    ap.add_argument("--screen-ms", type=float, default=20, help="screen budget of one call (--sweep2)")
+    ap.add_argument("--screen-mb", type=float, default=4, help="largest note screened (--sweep2)")
+    ap.add_argument("--screen2-ratio", type=float, default=2.3, help="growth of a suspect (--sweep2)")
     args = ap.parse_args()
     if args.max_mb is None:
-        args.max_mb = 8 if args.sweep or args.depth_sweep else 32
+        args.max_mb = 8 if args.sweep or args.sweep2 or args.depth_sweep else 32
     ref = find_reference(args.ref, not args.no_ref)
     if args.depth_sweep:
         run_depth_sweep(args, ref)
+    elif args.sweep2:
+        run_sweep2(args, ref)
     elif args.sweep:
         run_sweep(args, ref)
     else:

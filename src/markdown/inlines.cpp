@@ -732,9 +732,10 @@ class InlineParser {
       return n == 0;
     };
     for (auto it = containers_.rbegin(); it != containers_.rend(); ++it) {
-      // Once the line has nothing left, every further container either
-      // continues on it or not without moving pos: the walk can end there,
-      // rather than go on through every container of a deep item.
+      // At a line end no container takes another byte: the walk ends
+      // there, so that the many code spans of a paragraph deep in
+      // containers that each end at a line's start, or lines there of
+      // nothing, do not each walk every container.
       if (pos >= src.size() || src[pos] == '\n' || src[pos] == '\r') break;
       const Block& c = doc_.blocks[*it];
       const std::size_t save = pos, save_col = col, save_spare = spare;

@@ -79,6 +79,8 @@ inline const std::vector<Pathological>& pathological_inputs() {
        [](std::size_t n) { return repeat("- ", n) + "> x" + repeat("\n", n); }},
       {"blank lines in code in nested items",
        [](std::size_t n) { return repeat("- ", n) + "```" + repeat("\n", n); }},
+      {"code spans across lazy lines in nested items",
+       [](std::size_t n) { return repeat("1. ", n) + repeat("`\n", n); }},
       {"lists nested by indentation",
        [](std::size_t n) { return nested_by_indent(n, "- x\n", 2); }},
       {"ordered lists nested by indentation",

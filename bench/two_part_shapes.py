@@ -1,0 +1,52 @@
+"""Hostile notes of two repeated parts: prefix * k + middle + suffix * k.
+
+The prefixes open blocks or inline constructs (repeated, a container marker
+nests k deep, a fence or HTML opener opens and closes k blocks, a bracket or
+delimiter run grows k long); the middle is nothing, a text line or a blank
+line; the suffixes are line starts and short units, each repeated k times
+after it. bench_pathological.py (--sweep2) times these notes and
+bench_memory.py (--sweep2) measures their peak memory.
+"""
+
+import string
+
+PREFIXES = (
+    # Container markers, nested k deep.
+    "> ", ">", "- ", "* ", "+ ", "1. ", "1) ", "- > ", "> - ", "[^a]: ", "- [ ] ", "  ", "\t",
+    # Fences and leaf block starts.
+    "```\n", "~~~\n", "    a\n", "# ", "$$\n", "---\n",
+    # Table header and delimiter rows, narrow and wide.
+    "|a|\n|-|\n", "|a|b|c|d|e|f|g|h|\n|-|-|-|-|-|-|-|-|\n", "|a" * 64 + "|\n" + "|-" * 64 + "|\n",
+    # HTML block openers.
+    "<div>\n", "<!--\n", "<?\n", "<!X\n", "<![CDATA[\n", "<script>\n", "<a>\n",
+    # Brackets, delimiter runs and other inline openers.
+    "[", "]", "![", "[[", "(", "*", "_", "~", "`", "**", "$", "<", "\\", "#",
+)
+
+MIDDLES = ("", "a\n", "\n")
+
+SUFFIXES = tuple(string.punctuation) + tuple(c + "\n" for c in string.punctuation) + (
+    "a", "a\n", "\n", " ", " \n", "\t\n", " |\n", "|\n", "a|\n", "- a\n", "> a\n", "    a\n",
+    "1. a\n", "[^a]: a\n", "[a]: /u\n", "```\n", "$$\n", "<div>\n",
+)
+
+
+def shapes():
+    """Every (prefix, middle, suffix) triple, each once."""
+    return list(dict.fromkeys((p, m, s) for p in PREFIXES for m in MIDDLES for s in SUFFIXES))
+
+
+def make_note(prefix, middle, suffix, k):
+    return prefix * k + middle + suffix * k
+
+
+def sized(shape):
+    """A maker of the note of `shape` at about n characters (k chosen from n)."""
+    prefix, middle, suffix = shape
+    unit = len(prefix) + len(suffix)
+    return lambda n: make_note(prefix, middle, suffix, max(1, n // unit))
+
+
+def name(shape):
+    prefix, middle, suffix = shape
+    return f"{prefix!r}*k+{middle!r}+{suffix!r}*k"
