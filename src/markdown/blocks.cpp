@@ -1326,32 +1326,15 @@ class BlockParser {
   bool top_level_fence_line() {
     Block& b = blk(tip_);
     if (b.kind != Kind::CodeBlock || !b.fenced || b.parent != 0) return false;
-    const char marker = char(b.marker);
     b.last_line_blank = false;
     blk(0).last_line_blank = false;
     all_closed_ = true;
     last_matched_container_ = tip_;
+    if (!has_cr_ && b.fence_offset == 0) return top_level_fence_run(b);
     for (;;) {
-      std::size_t i = ls_, cols = 0;
-      while (i < le_ && cols < 4) {
-        if (src_[i] == ' ') {
-          ++cols;
-        } else if (src_[i] == '\t') {
-          cols += 4 - cols % 4;
-        } else {
-          break;
-        }
-        ++i;
-      }
-      if (cols <= 3 && i < le_ && src_[i] == marker) {
-        std::size_t j = i;
-        while (j < le_ && src_[j] == marker) ++j;
-        const std::size_t len = j - i;
-        while (j < le_ && src_[j] == ' ') ++j;
-        if (len >= b.fence_len && j == le_) {
-          finalize(tip_, lnext_);
-          return true;
-        }
+      if (closes_fence(b)) {
+        finalize(tip_, lnext_);
+        return true;
       }
       for (std::uint32_t k = b.fence_offset;
            k > 0 && (carried_ > 0 || is_space_or_tab(peek(offset_))); --k)
@@ -1359,23 +1342,76 @@ class BlockParser {
       extend_line_to_newline();
       add_line();
       if (lnext_ >= n_) return true;
-      // Steps to the next line as run() would. Without a carriage return
-      // in the text a line ends at the next line feed, found directly.
+      // Steps to the next line as run() would.
       prev_line_end_ = lnext_;
       ++line_no_;
       ls_ = lnext_;
-      if (has_cr_) {
-        line_at(ls_, le_, lnext_);
-      } else {
-        const void* lf = std::memchr(src_.data() + ls_, '\n', n_ - ls_);
-        le_ = lf ? std::size_t(static_cast<const char*>(lf) - src_.data()) : n_;
-        lnext_ = le_ < n_ ? le_ + 1 : n_;
-      }
+      line_at(ls_, le_, lnext_);
       offset_ = ls_;
       column_ = 0;
       partially_consumed_tab_ = false;
       carried_ = 0;
     }
+  }
+
+  // top_level_fence_line for a fence without indentation in a text without
+  // a carriage return, most fences of most notes: every line up to the
+  // closing fence is content taken whole and ends in "\n" alone, so the
+  // lines make one run of the input, added as one segment once the run
+  // ends; each line costs a look at its first bytes and a search for its
+  // line feed.
+  bool top_level_fence_run(Block& b) {
+    const std::size_t first = ls_;
+    std::size_t last_end = ls_, last_next = ls_;  // the run so far
+    bool closed = false;
+    for (;;) {
+      if (closes_fence(b)) {
+        closed = true;
+        break;
+      }
+      last_end = le_;
+      last_next = lnext_;
+      if (lnext_ >= n_) break;
+      prev_line_end_ = lnext_;
+      ++line_no_;
+      ls_ = lnext_;
+      const void* lf = std::memchr(src_.data() + ls_, '\n', n_ - ls_);
+      le_ = lf ? std::size_t(static_cast<const char*>(lf) - src_.data()) : n_;
+      lnext_ = le_ < n_ ? le_ + 1 : n_;
+    }
+    if (last_next > first) {
+      offset_ = ls_;
+      if (!extend_literal_segment(b, first, last_end, last_next)) {
+        doc_.segs.push_back(Segment{first, last_end, last_next, 0});
+        b.seg_end = std::uint32_t(doc_.segs.size());
+      }
+    }
+    if (closed) finalize(tip_, lnext_);
+    return true;
+  }
+
+  // Whether the current line closes the fenced code block `b`: at most
+  // three columns of indentation, a run of the fence's character at least
+  // as long as the opening one, then spaces only.
+  bool closes_fence(const Block& b) const {
+    const char marker = char(b.marker);
+    std::size_t i = ls_, cols = 0;
+    while (i < le_ && cols < 4) {
+      if (src_[i] == ' ') {
+        ++cols;
+      } else if (src_[i] == '\t') {
+        cols += 4 - cols % 4;
+      } else {
+        break;
+      }
+      ++i;
+    }
+    if (cols > 3 || i >= le_ || src_[i] != marker) return false;
+    std::size_t j = i;
+    while (j < le_ && src_[j] == marker) ++j;
+    const std::size_t len = j - i;
+    while (j < le_ && src_[j] == ' ') ++j;
+    return len >= b.fence_len && j == le_;
   }
 
   // Walks down the last open children while each continues on the line;

@@ -49,8 +49,7 @@ TEST_P(LiteralBlock, Events) {
 }
 
 const LiteralCase kLiteralCases[] = {
-    {"FenceLines", "```\na\n\nb\n```\n",
-     "+0..13\nt 4..9 'a\n\nb\n'\n-0..13\n"},
+    {"FenceLines", "```\na\n\nb\n```\n", "+0..13\nt 4..9 'a\n\nb\n'\n-0..13\n"},
     // "\r\n" is read as "\n" at its own range, after the line's text; a lone
     // "\r" stays inside its line.
     {"FenceCrLfAndLoneCr", "```\na\r\n\r\nb\rc\nd\r\n```",
