@@ -441,8 +441,9 @@ class BlockParser {
   // lines still to come cannot change, once it holds enough lines, so that
   // a run of definitions does not keep a segment for each of its lines
   // until it ends. Each try reads what the paragraph holds; the next waits
-  // until it holds twice as many lines and bytes as that try left, so that
-  // a paragraph costs time linear in its size however its lines go.
+  // until it holds four times the lines and bytes that try left, so that
+  // the tries of a paragraph that gives up nothing (text after its first
+  // line, a title left open) read it a third more than once in all.
   void take_settled_link_defs(std::uint32_t i) {
     Block& b = blk(i);
     const Segment& first = doc_.segs[b.seg_begin];
@@ -454,8 +455,8 @@ class BlockParser {
     if (doc_.segs[b.seg_end - 1].line_end - first.start < defs_try_bytes_) return;
     consume_link_defs(i, true);
     const Block& p = blk(i);
-    defs_try_lines_ = std::max(kDefsTryLines, 2 * (p.seg_end - p.seg_begin));
-    defs_try_bytes_ = 2 * (doc_.segs[p.seg_end - 1].line_end - doc_.segs[p.seg_begin].start);
+    defs_try_lines_ = std::max(kDefsTryLines, 4 * (p.seg_end - p.seg_begin));
+    defs_try_bytes_ = 4 * (doc_.segs[p.seg_end - 1].line_end - doc_.segs[p.seg_begin].start);
   }
 
   // Drops the blocks at the end of the document that were taken out of the
