@@ -455,14 +455,16 @@ class BlockParser {
     if (doc_.segs[b.seg_end - 1].line_end - first.start < defs_try_bytes_) return;
     consume_link_defs(i, true);
     const Block& p = blk(i);
-    defs_try_lines_ = std::max(kDefsTryLines, 4 * (p.seg_end - p.seg_begin));
+    defs_try_lines_ = std::uint32_t(std::clamp<std::uint64_t>(
+        4 * std::uint64_t(p.seg_end - p.seg_begin), kDefsTryLines, UINT32_MAX));
     defs_try_bytes_ = 4 * (doc_.segs[p.seg_end - 1].line_end - doc_.segs[p.seg_begin].start);
   }
 
   // Drops the blocks at the end of the document that were taken out of the
   // tree (paragraphs of definitions only), so that a note of many such
   // paragraphs does not keep a block for each. Called between lines, when
-  // nothing but the fields reset here can name them.
+  // nothing but the fields reset here can name them (the container of the
+  // last blank line is trusted only while no block was added or closed).
   void drop_removed_blocks() {
     unlinked_blocks_ = false;
     while (doc_.blocks.back().removed) {
