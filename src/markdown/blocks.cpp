@@ -306,6 +306,10 @@ class BlockParser {
     b.parent = tip_;
     b.start = start;
     if (!is_container(kind)) b.seg_begin = b.seg_end = std::uint32_t(doc_.segs.size());
+    if (kind == Kind::Paragraph) {
+      defs_try_lines_ = kDefsTryLines;
+      defs_try_bytes_ = 0;
+    }
     Block& parent = blk(tip_);
     if (kind == Kind::Paragraph) b.prev_sibling = parent.last_child;
     if (parent.last_child != kNone) {
@@ -330,6 +334,7 @@ class BlockParser {
       parent.first_child = kNone;
     parent.last_child = b.prev_sibling;
     b.removed = true;
+    unlinked_blocks_ = true;
   }
 
   void close_unmatched_blocks() {
@@ -379,8 +384,11 @@ class BlockParser {
   }
 
   // Removes the link reference definitions at the start of a paragraph;
-  // returns false when nothing is left of it.
-  bool consume_link_defs(std::uint32_t i) {
+  // returns false when nothing is left of it. With `more_may_follow` (the
+  // paragraph is open and takes more lines) the last definition stays in
+  // it, since its next lines may extend it. Lines removed from the end of
+  // the document's segments give their room back.
+  bool consume_link_defs(std::uint32_t i, bool more_may_follow = false) {
     Block& b = blk(i);
     if (b.seg_begin == b.seg_end) return false;
     // A paragraph after a task marker holds no definitions.
@@ -397,12 +405,12 @@ class BlockParser {
       buf.append(src_.substr(seg.start, seg.end - seg.start));
       buf.push_back('\n');
     }
-    const std::size_t pos = parse_link_defs(buf, doc_);
+    const std::size_t pos = parse_link_defs(buf, doc_, more_may_follow);
     if (pos == 0) return true;
     std::uint32_t consumed = 0;
     while (consumed < starts_.size() && starts_[consumed] < pos) ++consumed;
+    drop_first_lines(blk(i), consumed);
     Block& bb = blk(i);
-    bb.seg_begin += consumed;
     if (bb.seg_begin >= bb.seg_end) return false;
     // A line of blanks only keeps its leading ones for a hard break; the
     // paragraph starts after its spaces and tabs.
@@ -410,6 +418,61 @@ class BlockParser {
     bb.start = first.start;
     while (bb.start < first.end && is_space_or_tab(src_[bb.start])) ++bb.start;
     return true;
+  }
+
+  // Takes the first `n` lines out of the paragraph `b`. When its lines are
+  // the last of the document's and no more of them stay than go, the ones
+  // that stay move down over the ones that go, whose room is reused: a
+  // paragraph of definitions taken as they come holds a few lines at a
+  // time.
+  void drop_first_lines(Block& b, std::uint32_t n) {
+    const std::uint32_t left = b.seg_end - b.seg_begin - n;
+    if (b.seg_end != doc_.segs.size() || left > n) {
+      b.seg_begin += n;
+      return;
+    }
+    for (std::uint32_t k = 0; k < left; ++k)
+      doc_.segs[b.seg_begin + k] = doc_.segs[b.seg_begin + n + k];
+    b.seg_end = b.seg_begin + left;
+    doc_.segs.shrink_to(b.seg_end);
+  }
+
+  // Reads the definitions at the start of the open paragraph `i` that the
+  // lines still to come cannot change, once it holds enough lines, so that
+  // a run of definitions does not keep a segment for each of its lines
+  // until it ends. Each try reads what the paragraph holds; the next waits
+  // until it holds four times the lines and bytes that try left, so that
+  // the tries of a paragraph that gives up nothing (text after its first
+  // line, a title left open) read it a third more than once in all.
+  void take_settled_link_defs(std::uint32_t i) {
+    Block& b = blk(i);
+    const Segment& first = doc_.segs[b.seg_begin];
+    if (b.task || src_[first.start] != '[') {
+      // Nothing will be taken from this paragraph: its start stays.
+      defs_try_lines_ = UINT32_MAX;
+      return;
+    }
+    if (doc_.segs[b.seg_end - 1].line_end - first.start < defs_try_bytes_) return;
+    consume_link_defs(i, true);
+    const Block& p = blk(i);
+    defs_try_lines_ = std::uint32_t(std::clamp<std::uint64_t>(
+        4 * std::uint64_t(p.seg_end - p.seg_begin), kDefsTryLines, UINT32_MAX));
+    defs_try_bytes_ = 4 * (doc_.segs[p.seg_end - 1].line_end - doc_.segs[p.seg_begin].start);
+  }
+
+  // Drops the blocks at the end of the document that were taken out of the
+  // tree (paragraphs of definitions only), so that a note of many such
+  // paragraphs does not keep a block for each. Called between lines, when
+  // nothing but the fields reset here can name them (the container of the
+  // last blank line is trusted only while no block was added or closed).
+  void drop_removed_blocks() {
+    unlinked_blocks_ = false;
+    while (doc_.blocks.back().removed) {
+      const auto i = std::uint32_t(doc_.blocks.size() - 1);
+      if (no_defs_para_ == i) no_defs_para_ = kNone;
+      if (chain_of_ == i) chain_of_ = kNone;
+      doc_.blocks.pop_back();
+    }
   }
 
   void finalize(std::uint32_t i, std::size_t end) {
@@ -1176,9 +1239,9 @@ class BlockParser {
     // definitions. A paragraph whose definitions were sought in vain is not
     // searched again, so that many delimiter rows cost linear time.
     if (defs && container != no_defs_para_) {
-      std::uint32_t before = blk(container).seg_begin;
+      const std::uint32_t before = lines;
       if (!consume_link_defs(container)) return 0;
-      if (blk(container).seg_begin == before) no_defs_para_ = container;
+      if (blk(container).seg_end - blk(container).seg_begin == before) no_defs_para_ = container;
     }
     if (blk(container).seg_end - blk(container).seg_begin != 1) return 0;
     const Segment& head = doc_.segs[blk(container).seg_begin];
@@ -1259,6 +1322,8 @@ class BlockParser {
     }
     doc_.segs.push_back(Segment{s, e, lnext_, pad});
     b.seg_end = std::uint32_t(doc_.segs.size());
+    if (b.kind == Kind::Paragraph && b.seg_end - b.seg_begin >= defs_try_lines_)
+      take_settled_link_defs(tip_);
   }
 
   // Whether the line [s, e) ending at `next` could join the last segment of
@@ -1284,6 +1349,7 @@ class BlockParser {
   // Each line goes through three phases: the open blocks it continues,
   // the blocks it opens, then its text added to the innermost block.
   void incorporate_line() {
+    if (unlinked_blocks_) drop_removed_blocks();
     pending_task_ = 0;
     oldtip_ = tip_;
     offset_ = ls_;
@@ -1579,7 +1645,14 @@ class BlockParser {
   // being read needs (see row_fits).
   std::size_t table_padded_ = 0, row_padding_ = 0;
   std::uint32_t no_defs_para_ = kNone;  // paragraph known to start with no definition
-  std::uint8_t pending_task_ = 0;       // the item just opened has a marker for its paragraph
+  // The open paragraph is next searched for the definitions it can give up
+  // before it ends once it holds this many lines spanning this many bytes
+  // (see take_settled_link_defs).
+  static constexpr std::uint32_t kDefsTryLines = 64;
+  std::uint32_t defs_try_lines_ = kDefsTryLines;
+  std::size_t defs_try_bytes_ = 0;
+  bool unlinked_blocks_ = false;   // a block was taken out of the tree since the last line
+  std::uint8_t pending_task_ = 0;  // the item just opened has a marker for its paragraph
   std::size_t pending_task_at_ = 0;
 };
 

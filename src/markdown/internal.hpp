@@ -175,6 +175,8 @@ class ChunkedArray {
   // The elements from i to the end of its chunk.
   std::size_t left_in_chunk(std::size_t i) const { return kChunk - (i & (kChunk - 1)); }
   void pop_back() { --size_; }
+  // Drops the elements from n on (n <= size()); their chunks are kept.
+  void shrink_to(std::size_t n) { size_ = n; }
   // Empties the array but keeps its chunks for what is added next.
   void clear() { size_ = 0; }
   // Adds `value` at the end; returns the element added.
@@ -336,7 +338,11 @@ bool html_block_end(std::string_view line, int type, std::string_view opener);
 
 // Reads and records the link reference definitions at the start of s, one
 // after another: returns the bytes they take (ending at a line end) or 0.
-std::size_t parse_link_defs(std::string_view s, Document& doc);
+// With `more_may_follow` (s is the start of an open paragraph whose next
+// lines may extend its last definition, as a title on the next line does)
+// the last definition read is neither recorded nor counted: the bytes
+// returned end where it starts.
+std::size_t parse_link_defs(std::string_view s, Document& doc, bool more_may_follow = false);
 
 // Link destination and title scanners shared by definitions and inline
 // links. They return false when nothing valid is there. In a table cell

@@ -209,22 +209,26 @@ void record_link_def(const ReadDef& read, Document& doc) {
 
 }  // namespace
 
-std::size_t parse_link_defs(std::string_view s, Document& doc) {
+std::size_t parse_link_defs(std::string_view s, Document& doc, bool more_may_follow) {
   // Each definition is recorded once the next one has been read, so that
   // the probe for its label, which in a table of many labels misses the
   // caches, overlaps that reading. Recording stays in order.
   ReadDef defs[2];
   int cur = 0;
   bool pending = false;
-  std::size_t pos = 0;
+  std::size_t pos = 0, last_start = 0;
   while (pos < s.size() && s[pos] == '[') {
     defs[cur] = read_link_def(s.substr(pos), doc, doc.label_keys[cur]);
     if (defs[cur].used == 0) break;
     if (pending) record_link_def(defs[cur ^ 1], doc);
     pending = true;
+    last_start = pos;
     pos += defs[cur].used;
     cur ^= 1;
   }
+  // A definition followed by the start of another one ("[" after its line
+  // end) is whole whatever comes later; the last one read may not be.
+  if (more_may_follow) return last_start;
   if (pending) record_link_def(defs[cur ^ 1], doc);
   return pos;
 }
