@@ -39,7 +39,9 @@ table of them, highest first. With 2 processes on a busy machine it
 measures about three shapes a second at 2 MB; shapes where a call or the
 reference runs past --timeout (give 10 or so) take that long each.
 --prefixes measures only the shapes of the prefixes it lists,
-comma-separated with backslash escapes read (e.g. '$$\\n,---\\n,> ').
+comma-separated with backslash escapes read (e.g. '$$\\n,---\\n,> '): with 3
+processes at a load of about 15, the 12 fence, HTML and other leaf block
+prefixes (2,916 shapes) took 5.5 minutes at 2 MB.
 
 The reference is $QB_REFERENCE_PARSER or --ref, else it is built with
 ../shared/reference/build-pcevents.sh when cargo is there; without either

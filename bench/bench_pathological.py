@@ -58,8 +58,9 @@ reference's growth; a table of them ends the run.
         [--screen-mb 4] [--screen2-ratio 2.3] [--max-mb 8] [--prefixes LIST]
 
 `--prefixes` tries only the shapes of the prefixes it lists, comma-separated
-with backslash escapes read (e.g. --prefixes '```\\n,~~~\\n,> ,- '): the
-whole sweep takes tens of minutes, one prefix's 243 shapes a minute or two.
+with backslash escapes read (e.g. --prefixes '```\\n,~~~\\n,> ,- '): at a
+load of about 15 with 3 processes, the 243 shapes of one prefix took half a
+minute, the 12 fence, HTML and other leaf block prefixes 4.5 minutes.
 
 With 3 processes on a machine shared at a load of about 20, the screen took
 44 minutes and left about 2,700 suspect pairs, most of them long HTML and
