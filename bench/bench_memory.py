@@ -38,6 +38,10 @@ ratio to the reference's peak is above --above (1.0) as they come, then a
 table of them, highest first. With 2 processes on a busy machine it
 measures about three shapes a second at 2 MB; shapes where a call or the
 reference runs past --timeout (give 10 or so) take that long each.
+--prefixes measures only the shapes of the prefixes it lists,
+comma-separated with backslash escapes read (e.g. '$$\\n,---\\n,> '): with 3
+processes at a load of about 15, the 12 fence, HTML and other leaf block
+prefixes (2,916 shapes) took 5.5 minutes at 2 MB.
 
 The reference is $QB_REFERENCE_PARSER or --ref, else it is built with
 ../shared/reference/build-pcevents.sh when cargo is there; without either
@@ -48,6 +52,7 @@ that column is skipped with a message.
     python3 bench/bench_memory.py --unit '*_' --unit '[\\n' --unit='-\\n' [--mb 10]
     python3 bench/bench_memory.py --sweep 2 --mb 1 --top 20 [--jobs 4]
     python3 bench/bench_memory.py --sweep2 --mb 2 [--jobs 3] [--above 1.0] [--timeout 30]
+                                  [--prefixes LIST]
 """
 
 import argparse
@@ -411,7 +416,10 @@ def run_sweep2(args, apis, binary):
     import two_part_shapes
 
     size = int(args.mb * 1e6)
-    shapes = two_part_shapes.shapes()
+    try:
+        shapes = two_part_shapes.shapes(two_part_shapes.prefixes_from(args.prefixes))
+    except ValueError as e:
+        sys.exit(str(e))
     width = 48
     print(f"sweep2: {len(shapes)} shapes at {args.mb:g} MB; shown when above {args.above:g} times "
           f"the reference's peak", flush=True)
@@ -450,6 +458,8 @@ def main():
     ap.add_argument("--jobs", type=int, default=1, help="notes measured at once (units only)")
     ap.add_argument("--sweep2", action="store_true", help="every note prefix*k + middle + suffix*k")
     ap.add_argument("--above", type=float, default=1.0, help="ratio above which a --sweep2 shape is shown")
+    ap.add_argument("--prefixes", default="",
+                    help="comma-separated prefixes of the --sweep2 shapes, backslash escapes read")
     ap.add_argument("--timeout", type=float, default=300, help="seconds a measurement may take ('-' past it)")
     args = ap.parse_args()
     apis = [a for a in args.api.split(",") if a]

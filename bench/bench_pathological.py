@@ -55,7 +55,12 @@ time(2k)/time(k) reaches 2.5 are printed as they come, with the
 reference's growth; a table of them ends the run.
 
     python3 bench/bench_pathological.py --sweep2 [--jobs 3] [--screen-ms 20]
-        [--screen-mb 4] [--screen2-ratio 2.3] [--max-mb 8]
+        [--screen-mb 4] [--screen2-ratio 2.3] [--max-mb 8] [--prefixes LIST]
+
+`--prefixes` tries only the shapes of the prefixes it lists, comma-separated
+with backslash escapes read (e.g. --prefixes '```\\n,~~~\\n,> ,- '): at a
+load of about 15 with 3 processes, the 243 shapes of one prefix took half a
+minute, the 12 fence, HTML and other leaf block prefixes 4.5 minutes.
 
 With 3 processes on a machine shared at a load of about 20, the screen took
 44 minutes and left about 2,700 suspect pairs, most of them long HTML and
@@ -562,7 +567,7 @@ def confirm2(job):
 
 def run_sweep2(args, ref):
     t0 = time.perf_counter()
-    shapes = two_part_shapes.shapes()
+    shapes = two_part_shapes.shapes(args.prefixes)
     print(f"sweep2: {len(shapes)} shapes prefix*k + middle + suffix*k, screened to "
           f"{args.screen_ms:g} ms or {args.screen_mb:g} MB", flush=True)
     suspects = []
@@ -615,7 +620,13 @@ def main():
     ap.add_argument("--screen-ms", type=float, default=20, help="screen budget of one call (--sweep2)")
     ap.add_argument("--screen-mb", type=float, default=4, help="largest note screened (--sweep2)")
     ap.add_argument("--screen2-ratio", type=float, default=2.3, help="growth of a suspect (--sweep2)")
+    ap.add_argument("--prefixes", default="",
+                    help="comma-separated prefixes of the shapes tried, backslash escapes read (--sweep2)")
     args = ap.parse_args()
+    try:
+        args.prefixes = two_part_shapes.prefixes_from(args.prefixes)
+    except ValueError as e:
+        ap.error(str(e))
     if args.max_mb is None:
         args.max_mb = 8 if args.sweep or args.sweep2 or args.depth_sweep else 32
     ref = find_reference(args.ref, not args.no_ref)

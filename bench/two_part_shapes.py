@@ -5,9 +5,13 @@ nests k deep, a fence or HTML opener opens and closes k blocks, a bracket or
 delimiter run grows k long); the middle is nothing, a text line or a blank
 line; the suffixes are line starts and short units, each repeated k times
 after it. bench_pathological.py (--sweep2) times these notes and
-bench_memory.py (--sweep2) measures their peak memory.
+bench_memory.py (--sweep2) measures their peak memory. Both take
+--prefixes, a comma-separated list of prefixes written with backslash
+escapes (e.g. '```\\n,> ,<div>\\n'), to try only the shapes of those
+prefixes (see prefixes_from).
 """
 
+import codecs
 import string
 
 PREFIXES = (
@@ -31,9 +35,24 @@ SUFFIXES = tuple(string.punctuation) + tuple(c + "\n" for c in string.punctuatio
 )
 
 
-def shapes():
-    """Every (prefix, middle, suffix) triple, each once."""
-    return list(dict.fromkeys((p, m, s) for p in PREFIXES for m in MIDDLES for s in SUFFIXES))
+def prefixes_from(arg):
+    """The prefixes named in `arg`: a comma-separated list of prefixes of
+    PREFIXES with backslash escapes read ('\\n', '\\t'); an empty `arg`
+    names them all. A name that is not one of PREFIXES is a ValueError that
+    lists them."""
+    if not arg:
+        return PREFIXES
+    wanted = [codecs.decode(p, "unicode_escape") for p in arg.split(",") if p]
+    unknown = [p for p in wanted if p not in PREFIXES]
+    if unknown:
+        raise ValueError(f"no such prefix {', '.join(map(repr, unknown))}; the prefixes are "
+                         f"{', '.join(map(repr, PREFIXES))}")
+    return tuple(dict.fromkeys(wanted))
+
+
+def shapes(prefixes=PREFIXES):
+    """Every (prefix, middle, suffix) triple of the given prefixes, each once."""
+    return list(dict.fromkeys((p, m, s) for p in prefixes for m in MIDDLES for s in SUFFIXES))
 
 
 def make_note(prefix, middle, suffix, k):

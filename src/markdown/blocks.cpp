@@ -347,6 +347,32 @@ class BlockParser {
     all_closed_ = true;
   }
 
+  // Cuts the blank lines at the end of the literal segment `s`, a line of
+  // blanks or one whose rest begins with a carriage return; true when the
+  // whole segment is blank, for the caller to drop.
+  bool trim_blank_lines(Segment& s) const {
+    std::size_t line = s.start;
+    if (s.end > s.start) {
+      const void* lf = memrchr(src_.data() + s.start, '\n', s.end - s.start);
+      if (lf) line = std::size_t(static_cast<const char*>(lf) - src_.data()) + 1;
+    }
+    for (;;) {
+      std::size_t k = line;
+      while (k < s.end && is_blank_byte(src_[k])) ++k;
+      if (k < s.end && src_[k] != '\r') return false;
+      if (line == s.start) return true;
+      // The line before ends at the line feed before `line`, after a "\r".
+      const std::size_t nl = line - 1;
+      s.end = nl > s.start && src_[nl - 1] == '\r' ? nl - 1 : nl;
+      s.line_end = line;
+      line = s.start;
+      if (s.end > s.start) {
+        const void* lf = memrchr(src_.data() + s.start, '\n', s.end - s.start);
+        if (lf) line = std::size_t(static_cast<const char*>(lf) - src_.data()) + 1;
+      }
+    }
+  }
+
   bool ends_with_blank_line(std::uint32_t i) {
     while (i != kNone) {
       Block& b = blk(i);
@@ -498,12 +524,12 @@ class BlockParser {
       case Kind::CodeBlock:
         if (!b.fenced) {
           // Trailing blank lines are no part of the block; a line whose
-          // rest begins with a carriage return was read as blank.
+          // rest begins with a carriage return was read as blank. Empty
+          // lines may have joined the last segment (see
+          // extend_literal_segment): they are cut from its end.
           while (b.seg_end > b.seg_begin) {
-            const Segment& s = doc_.segs[b.seg_end - 1];
-            std::size_t k = s.start;
-            while (k < s.end && is_blank_byte(src_[k])) ++k;
-            if (k < s.end && src_[k] != '\r') break;
+            Segment& s = doc_.segs[b.seg_end - 1];
+            if (!trim_blank_lines(s)) break;
             --b.seg_end;
           }
           b.end = b.seg_end > b.seg_begin ? doc_.segs[b.seg_end - 1].line_end : end;
@@ -1317,7 +1343,7 @@ class BlockParser {
         while (s > ls_ && is_blank_byte(src_[s - 1])) --s;
       }
     }
-    if (pad == 0 && (b.kind == Kind::HtmlBlock || (b.kind == Kind::CodeBlock && b.fenced))) {
+    if (pad == 0 && (b.kind == Kind::HtmlBlock || b.kind == Kind::CodeBlock)) {
       if (extend_literal_segment(b, s, e, lnext_)) return;
     }
     doc_.segs.push_back(Segment{s, e, lnext_, pad});
@@ -1327,13 +1353,14 @@ class BlockParser {
   }
 
   // Whether the line [s, e) ending at `next` could join the last segment of
-  // the literal block `b` (fenced code, HTML, metadata), which it then
+  // the literal block `b` (code, HTML, metadata), which it then
   // does: a line that starts right after the line ending of the one before,
   // with no tab padding, makes one run of the input with it. The events
   // split such a segment at its line feeds again (see literal_line in the
   // parser), so every line ending within it must read the same from the
   // input as it was stored: "\n", or "\r\n" with the "\r" left out of the
-  // line. A long fence then holds one segment, not one per line.
+  // line. A long fence then holds one segment, not one per line, and so do
+  // the empty lines after a line of indented code.
   bool extend_literal_segment(Block& b, std::size_t s, std::size_t e, std::size_t next) {
     if (b.seg_end == b.seg_begin || b.seg_end != doc_.segs.size()) return false;
     Segment& last = doc_.segs.back();

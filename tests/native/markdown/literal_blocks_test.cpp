@@ -69,7 +69,13 @@ const LiteralCase kLiteralCases[] = {
     {"FenceInQuote", "> ```\n> a\n>\n> b\nc",
      "+2..16\nt 8..10 'a\n'\nt 11..12 '\n'\nt 14..16 'b\n'\n-2..16\n"},
     {"IndentedCodeWithoutTrailingBlanks", "    a\n\n    b\n\n\nc",
-     "+4..13\nt 4..6 'a\n'\nt 6..7 '\n'\nt 11..13 'b\n'\n-4..13\n"},
+     "+4..13\nt 4..7 'a\n\n'\nt 11..13 'b\n'\n-4..13\n"},
+    // Empty lines join the line before them and are cut again at the
+    // block's end, a blank "\r\n" among them.
+    {"IndentedCodeEmptyLinesJoined", "    a\n\n\n    b\n\n\r\n\nc",
+     "+4..14\nt 4..8 'a\n\n\n'\nt 12..14 'b\n'\n-4..14\n"},
+    {"IndentedCodeBlankTailInOneSegment", "    a\r\n    b\n\n  \n\n",
+     "+4..13\nt 4..5 'a'\nt 5..7 '\n'\nt 11..13 'b\n'\n-4..13\n"},
     {"HtmlBlockLines", "<div>\na\r\nb\n\nc",
      "+0..11\nh 0..6 '<div>\n'\nh 6..7 'a'\nh 7..9 '\n'\nh 9..11 'b\n'\n-0..11\n"},
     // A block opened by one kind 1 tag ends only at its own closing tag,
@@ -131,6 +137,22 @@ TEST(LongLiteralBlock, TopLevelBlockHoldsOneSegment) {
     doc.options = Options::notes();
     detail::parse_blocks(doc);
     EXPECT_EQ(doc.segs.size(), 1u) << open;
+  }
+}
+
+// Empty lines after a line of indented code join its segment: a block
+// followed by thousands of them holds no more than one followed by none.
+TEST(LongLiteralBlock, IndentedCodeEmptyLinesShareASegment) {
+  for (const std::string tail : {"", "    b\n"}) {
+    std::string text = "    a\n" + std::string(1000, '\n') + tail;
+    detail::Document doc;
+    doc.src = text;
+    doc.options = Options::notes();
+    detail::parse_blocks(doc);
+    EXPECT_EQ(doc.segs.size(), tail.empty() ? 1u : 2u) << tail;
+    EXPECT_EQ(literal_events(text), tail.empty() ? "+4..6\nt 4..6 'a\n'\n-4..6\n"
+                                                 : "+4..1012\nt 4..1006 '" + text.substr(4, 1002) +
+                                                       "'\nt 1010..1012 'b\n'\n-4..1012\n");
   }
 }
 
