@@ -114,46 +114,44 @@ TEST_P(MaskMath, PairsDollarsAndMasks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MaskMath,
-    ::testing::Values(MathCase{"$$\nx\n$$", {}, {{0, 7}}, {{0, 7}}, "  \n \n  "},
-                      // An even marker count pairs every two markers, blank lines or not.
-                      MathCase{"$$a\n\nb$$", {}, {{0, 8}}, {{0, 8}}, "   \n\n   "},
-                      // Odd: a pair around a blank line is rejected for display math, but
-                      // the sequential "$$" spans do not look at blank lines.
-                      MathCase{"$$a\n\nb$$ $$c$$ $$",
-                               {},
-                               {{6, 11}, {12, 17}},
-                               {{0, 8}, {9, 14}},
-                               "   \n\n          $$"},
-                      MathCase{"$$", {}, {}, {}, "$$"}, MathCase{"$$$", {}, {}, {}, "$$$"},
-                      // Pairs side by side are one range.
-                      MathCase{"$$a$$$$b$$ $$c$$",
-                               {},
-                               {{0, 10}, {11, 16}},
-                               {{0, 10}, {11, 16}},
-                               std::string(16, ' ')},
-                      MathCase{"Cost $5 and $10.", {}, {}, {{5, 13}}, "Cost         10."},
-                      MathCase{"a $b\nc$ d", {}, {}, {}, "a $b\nc$ d"},
-                      MathCase{"\\$x$", {}, {}, {{1, 4}}, "\\   "},
-                      MathCase{"a $$ b $c$", {}, {}, {{7, 10}}, "a $$ b    "},
-                      // A code span (from the walk) holding "$a", then a lone "$".
-                      MathCase{"`$a` b $", {{0, 4}}, {}, {{0, 4}}, "     b $"},
-                      // Nothing to exclude: the text reads as the source.
-                      MathCase{"plain [[x]] #t", {}, {}, {}, "plain [[x]] #t"},
-                      // Walk ranges out of order and overlapping, then a "$" span
-                      // between two of them.
-                      MathCase{"`a$` $b$ `c`",
-                               {{9, 12}, {0, 4}, {2, 4}},
-                               {},
-                               {{0, 4}, {5, 8}, {9, 12}},
-                               "            "},
-                      // "$" spans on both sides of a "$$" pair and a code span.
-                      MathCase{"$a$ $$b$$ `c` $d$",
-                               {{10, 13}},
-                               {{4, 9}},
-                               {{0, 3}, {4, 9}, {10, 13}, {14, 17}},
-                               std::string(17, ' ')},
-                      // A math span touching a code range merges with it.
-                      MathCase{"`a`$b$", {{0, 3}}, {}, {{0, 6}}, "      "}));
+    ::testing::Values(
+        MathCase{"$$\nx\n$$", {}, {{0, 7}}, {{0, 7}}, "  \n \n  "},
+        // An even marker count pairs every two markers, blank lines or not.
+        MathCase{"$$a\n\nb$$", {}, {{0, 8}}, {{0, 8}}, "   \n\n   "},
+        // Odd: a pair around a blank line is rejected for display math, but
+        // the sequential "$$" spans do not look at blank lines.
+        MathCase{"$$a\n\nb$$ $$c$$ $$",
+                 {},
+                 {{6, 11}, {12, 17}},
+                 {{0, 8}, {9, 14}},
+                 "   \n\n          $$"},
+        MathCase{"$$", {}, {}, {}, "$$"}, MathCase{"$$$", {}, {}, {}, "$$$"},
+        // Pairs side by side are one range.
+        MathCase{
+            "$$a$$$$b$$ $$c$$", {}, {{0, 10}, {11, 16}}, {{0, 10}, {11, 16}}, std::string(16, ' ')},
+        MathCase{"Cost $5 and $10.", {}, {}, {{5, 13}}, "Cost         10."},
+        MathCase{"a $b\nc$ d", {}, {}, {}, "a $b\nc$ d"},
+        MathCase{"\\$x$", {}, {}, {{1, 4}}, "\\   "},
+        MathCase{"a $$ b $c$", {}, {}, {{7, 10}}, "a $$ b    "},
+        // A code span (from the walk) holding "$a", then a lone "$".
+        MathCase{"`$a` b $", {{0, 4}}, {}, {{0, 4}}, "     b $"},
+        // Nothing to exclude: the text reads as the source.
+        MathCase{"plain [[x]] #t", {}, {}, {}, "plain [[x]] #t"},
+        // Walk ranges out of order and overlapping, then a "$" span
+        // between two of them.
+        MathCase{"`a$` $b$ `c`",
+                 {{9, 12}, {0, 4}, {2, 4}},
+                 {},
+                 {{0, 4}, {5, 8}, {9, 12}},
+                 "            "},
+        // "$" spans on both sides of a "$$" pair and a code span.
+        MathCase{"$a$ $$b$$ `c` $d$",
+                 {{10, 13}},
+                 {{4, 9}},
+                 {{0, 3}, {4, 9}, {10, 13}, {14, 17}},
+                 std::string(17, ' ')},
+        // A math span touching a code range merges with it.
+        MathCase{"`a`$b$", {{0, 3}}, {}, {{0, 6}}, "      "}));
 
 TEST(MaskMath, FrontMatterRangeIsExcludedAndMasked) {
   const std::string src = "---\na: $x\n---\n$y$";
