@@ -351,12 +351,13 @@ class BlockParser {
   // blanks or one whose rest begins with a carriage return; true when the
   // whole segment is blank, for the caller to drop.
   bool trim_blank_lines(Segment& s) const {
-    std::size_t line = s.start;
-    if (s.end > s.start) {
+    // Where the last line of the segment starts.
+    auto last_line = [&] {
+      if (s.end == s.start) return s.start;
       const void* lf = memrchr(src_.data() + s.start, '\n', s.end - s.start);
-      if (lf) line = std::size_t(static_cast<const char*>(lf) - src_.data()) + 1;
-    }
-    for (;;) {
+      return lf ? std::size_t(static_cast<const char*>(lf) - src_.data()) + 1 : s.start;
+    };
+    for (std::size_t line = last_line();; line = last_line()) {
       std::size_t k = line;
       while (k < s.end && is_blank_byte(src_[k])) ++k;
       if (k < s.end && src_[k] != '\r') return false;
@@ -365,11 +366,6 @@ class BlockParser {
       const std::size_t nl = line - 1;
       s.end = nl > s.start && src_[nl - 1] == '\r' ? nl - 1 : nl;
       s.line_end = line;
-      line = s.start;
-      if (s.end > s.start) {
-        const void* lf = memrchr(src_.data() + s.start, '\n', s.end - s.start);
-        if (lf) line = std::size_t(static_cast<const char*>(lf) - src_.data()) + 1;
-      }
     }
   }
 
@@ -1356,10 +1352,10 @@ class BlockParser {
   // the literal block `b` (code, HTML, metadata), which it then
   // does: a line that starts right after the line ending of the one before,
   // with no tab padding, makes one run of the input with it. The events
-  // split such a segment at its line feeds again (see literal_line in the
-  // parser), so every line ending within it must read the same from the
-  // input as it was stored: "\n", or "\r\n" with the "\r" left out of the
-  // line. A long fence then holds one segment, not one per line, and so do
+  // read such a segment from the input (see literal_line and literal_fast
+  // in the parser), so every line ending within it must read the same from
+  // the input as it was stored: "\n", or "\r\n" with the "\r" left out of
+  // the line. A long fence then holds one segment, not one per line, and so do
   // the empty lines after a line of indented code.
   bool extend_literal_segment(Block& b, std::size_t s, std::size_t e, std::size_t next) {
     if (b.seg_end == b.seg_begin || b.seg_end != doc_.segs.size()) return false;

@@ -81,8 +81,9 @@ struct Parser::Impl {
   std::uint32_t column = 0;
   Segment cell_text{};
   Segment heading_text{};  // the line of an ATX heading kept in its block
-  // A code, HTML or metadata block yields its events a line at a time, so
-  // that a block of millions of lines holds no more than one line's events:
+  // A code, HTML or metadata block yields its events a step at a time (a
+  // line, or a run of code lines), so that a block of millions of lines
+  // holds no more than one step's events:
   // the block, its segment of the next line and the end of its segments,
   // where that line starts within the segment (kNoPos: at the segment's
   // start, before its padding) and an event of the kind its lines yield.
@@ -121,8 +122,8 @@ struct Parser::Impl {
 
   // The events of one line of a code, HTML or metadata block: its tab
   // padding, then its text with its line feed. A segment may span several
-  // lines that follow each other in the input (see add_line in the block
-  // pass); `literal_pos` is where the next of them starts, and the line
+  // lines that follow each other in the input (see extend_literal_segment
+  // in the block pass); `literal_pos` is where the next of them starts, and the line
   // ends at the first line feed after it.
   void literal_line() {
     std::string_view src = doc.src;
