@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "markdown/byte_find.hpp"
 #include "markdown/internal.hpp"
 #include "platform/check.hpp"
 
@@ -49,6 +50,7 @@ class BlockParser {
 
   void run() {
     has_cr_ = std::memchr(src_.data(), '\r', n_) != nullptr;
+    doc_.has_cr = has_cr_;
     doc_.blocks.push_back(Block{});
     doc_.blocks[0].start = 0;
     tip_ = 0;
@@ -84,14 +86,13 @@ class BlockParser {
     const char* base = src_.data();
     if (s.from <= s.at && pos <= s.at) {
       if (pos >= s.from) return s.at;
-      const void* hit = std::memchr(base + pos, s.c, s.from - pos);
-      if (hit) s.at = std::size_t(static_cast<const char*>(hit) - base);
+      const std::size_t hit = find_byte(base, pos, s.from, s.c);
+      if (hit < s.from) s.at = hit;
       s.from = pos;
       return s.at;
     }
-    const void* hit = std::memchr(base + pos, s.c, n_ - pos);
     s.from = pos;
-    s.at = hit ? std::size_t(static_cast<const char*>(hit) - base) : n_;
+    s.at = find_byte(base, pos, n_, s.c);
     return s.at;
   }
 
@@ -288,7 +289,7 @@ class BlockParser {
   // moves the column by its length at once.
   void consume_rest_of_line() {
     if (offset_ >= le_) return;
-    if (std::memchr(src_.data() + offset_, '\t', le_ - offset_)) {
+    if (find_byte(src_.data(), offset_, le_, '\t') < le_) {
       advance_offset(le_ - offset_, false);
       return;
     }
@@ -1447,9 +1448,13 @@ class BlockParser {
   // a carriage return, most fences of most notes: every line up to the
   // closing fence is content taken whole and ends in "\n" alone, so the
   // lines make one run of the input, added as one segment once the run
-  // ends; each line costs a look at its first bytes and a search for its
-  // line feed.
+  // ends. Only a line that holds the fence's character can close the
+  // block, so the search goes from one such line to the next, and the
+  // lines between cost nothing of their own. line_no_ then counts the
+  // lines looked at rather than every line: it only ever tells one line
+  // from the next.
   bool top_level_fence_run(Block& b) {
+    const char* src = src_.data();
     const std::size_t first = ls_;
     std::size_t last_end = ls_, last_next = ls_;  // the run so far
     bool closed = false;
@@ -1461,11 +1466,20 @@ class BlockParser {
       last_end = le_;
       last_next = lnext_;
       if (lnext_ >= n_) break;
-      prev_line_end_ = lnext_;
+      // The next line that may close the block: the one that holds the
+      // next fence character, or else the last line of the text.
+      const std::size_t hit = find_byte(src, lnext_, n_, char(b.marker));
+      const std::size_t from = hit < n_ ? hit : src[n_ - 1] == '\n' ? n_ - 1 : n_;
+      const void* lf = from > lnext_ ? memrchr(src + lnext_, '\n', from - lnext_) : nullptr;
+      const std::size_t line = lf ? std::size_t(static_cast<const char*>(lf) - src) + 1 : lnext_;
+      if (line > lnext_) {  // content lines skipped
+        last_end = line - 1;
+        last_next = line;
+      }
+      prev_line_end_ = line;
       ++line_no_;
-      ls_ = lnext_;
-      const void* lf = std::memchr(src_.data() + ls_, '\n', n_ - ls_);
-      le_ = lf ? std::size_t(static_cast<const char*>(lf) - src_.data()) : n_;
+      ls_ = line;
+      le_ = hit < n_ ? find_byte(src, hit, n_, '\n') : from;
       lnext_ = le_ < n_ ? le_ + 1 : n_;
     }
     if (last_next > first) {

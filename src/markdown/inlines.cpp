@@ -255,10 +255,11 @@ class InlineParser {
       else if (from == TextFrom::Stored || from == TextFrom::Input)
         text = texts_[nd.aux];
       if (nd.kind == EventKind::Text && text.empty()) continue;
-      // Reset by copying a constant: assigning Event{} builds a temporary
-      // on the stack and then copies it, on every inline event.
-      static constexpr Event kBlank{};
-      ev = kBlank;
+      // Reset by copying a blank event: assigning Event{} builds a
+      // temporary on the stack and then copies it, on every inline event,
+      // and GCC makes a copy of a blank constant a slow `rep stos` (see
+      // EventBuffer::blank).
+      ev = blank_;
       ev.kind = nd.kind;
       ev.tag = nd.tag();
       ev.start = start;
@@ -1316,6 +1317,7 @@ class InlineParser {
   std::string key_;
   std::size_t pending_ = 0;
   HtmlMemo html_memo_;
+  Event blank_{};
   std::vector<QuoteMark> quote_marks_;  // see quote_mark_after()
   bool quote_marks_known_ = false;
   std::uint32_t cursor_ = kNone;
@@ -1325,9 +1327,12 @@ class InlineParser {
   bool done_ = true;
 };
 
-InlineRun::InlineRun(Document& doc) : impl_(std::make_unique<InlineParser>(doc)) {}
-InlineRun::~InlineRun() = default;
-void InlineRun::parse(SegmentRun segs, std::uint32_t block) { impl_->run(segs, block); }
-bool InlineRun::next(Event& ev) { return impl_->next(ev); }
+static_assert(sizeof(InlineParser) <= InlineRun::kRoom &&
+                  alignof(InlineParser) <= alignof(std::max_align_t),
+              "InlineRun::kRoom must hold an InlineParser");
+InlineRun::InlineRun(Document& doc) { ::new (static_cast<void*>(room_)) InlineParser(doc); }
+InlineRun::~InlineRun() { impl().~InlineParser(); }
+void InlineRun::parse(SegmentRun segs, std::uint32_t block) { impl().run(segs, block); }
+bool InlineRun::next(Event& ev) { return impl().next(ev); }
 
 }  // namespace quenbrix::markdown::detail

@@ -156,14 +156,24 @@ struct LinkDef {
 // A growing array of trivially destructible elements, stored in chunks of
 // 2^kShift: growing never moves the elements already there, so a large
 // tree never needs room for itself twice (as a vector's regrowth does).
+// The first chunk lies within the array itself: a parser is made for each
+// note, and most notes then fill their arrays without a single allocation.
+// Pointers into the array make it neither copyable nor movable.
 template <class T, unsigned kShift = 8>
 class ChunkedArray {
   static_assert(std::is_trivially_destructible_v<T>);
   static constexpr std::size_t kChunk = std::size_t(1) << kShift;
 
  public:
-  T& operator[](std::size_t i) { return chunks_[i >> kShift].get()[i & (kChunk - 1)]; }
-  const T& operator[](std::size_t i) const { return chunks_[i >> kShift].get()[i & (kChunk - 1)]; }
+  ChunkedArray() = default;
+  ChunkedArray(const ChunkedArray&) = delete;
+  ChunkedArray& operator=(const ChunkedArray&) = delete;
+  ~ChunkedArray() {
+    for (std::size_t c = 1; c < more_.size(); ++c) ::operator delete(more_[c]);
+  }
+
+  T& operator[](std::size_t i) { return table_[i >> kShift][i & (kChunk - 1)]; }
+  const T& operator[](std::size_t i) const { return table_[i >> kShift][i & (kChunk - 1)]; }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   T& back() { return (*this)[size_ - 1]; }
@@ -181,26 +191,30 @@ class ChunkedArray {
   void clear() { size_ = 0; }
   // Adds `value` at the end; returns the element added.
   T& push_back(const T& value) {
-    const std::size_t c = size_ >> kShift;
-    if (c == chunks_.size()) [[unlikely]]
+    if (size_ == room_) [[unlikely]]
       add_chunk();
-    T* at = ::new (chunks_[c].get() + (size_ & (kChunk - 1))) T(value);
+    T* at = ::new (table_[size_ >> kShift] + (size_ & (kChunk - 1))) T(value);
     ++size_;
     return *at;
   }
 
  private:
-  struct Free {
-    void operator()(T* p) const { ::operator delete(p); }
-  };
   // Out of line, so that adding to a chunk with room stays a few
   // instructions.
   [[gnu::noinline]] void add_chunk() {
-    std::unique_ptr<T, Free> chunk(static_cast<T*>(::operator new(kChunk * sizeof(T))));
-    chunks_.push_back(std::move(chunk));
+    if (more_.empty()) more_.push_back(first_table_[0]);
+    more_.reserve(more_.size() + 1);
+    more_.push_back(static_cast<T*>(::operator new(kChunk * sizeof(T))));
+    table_ = more_.data();
+    room_ += kChunk;
   }
-  std::vector<std::unique_ptr<T, Free>> chunks_;
+
+  alignas(T) unsigned char first_[kChunk * sizeof(T)];
+  T* first_table_[1] = {reinterpret_cast<T*>(first_)};
+  T* const* table_ = first_table_;  // the chunks in order
+  std::vector<T*> more_;            // all chunks, once there are two or more
   std::size_t size_ = 0;
+  std::size_t room_ = kChunk;
 };
 
 // The line segments of a document. Chunked, so that they grow without
@@ -242,6 +256,7 @@ class SegmentRun {
 struct Document {
   std::string_view src;
   Options options;
+  bool has_cr = true;  // src holds a "\r" (false only once the block pass has looked)
   ChunkedArray<Block> blocks;
   Segments segs;
   std::vector<Alignment> aligns;
@@ -286,12 +301,15 @@ void parse_blocks(Document& doc);
 
 // The inline events of one leaf block's text: its line segments joined by
 // line feeds. One object serves every block of a document, so its buffers
-// are allocated once.
+// are allocated once: within the object itself, so that a parser made for
+// each note allocates once for all its parts.
 class InlineParser;
 class InlineRun {
  public:
   explicit InlineRun(Document& doc);
   ~InlineRun();
+  InlineRun(const InlineRun&) = delete;
+  InlineRun& operator=(const InlineRun&) = delete;
   // Parses the text of `segs`, which must stay as they are until its events
   // have been read. `block` is the paragraph, heading or table the lines
   // belong to: its kind and its containers shape the text.
@@ -299,8 +317,12 @@ class InlineRun {
   // The next event of the last parse, or false when there is none.
   bool next(Event& ev);
 
+  // Room for the InlineParser (checked where it is defined).
+  static constexpr std::size_t kRoom = 72 * 1024;
+
  private:
-  std::unique_ptr<InlineParser> impl_;
+  InlineParser& impl() { return *std::launder(reinterpret_cast<InlineParser*>(room_)); }
+  alignas(std::max_align_t) unsigned char room_[kRoom];
 };
 
 // Link label normalisation (case folding, whitespace collapsed); false when

@@ -52,6 +52,10 @@ const std::string_view kSpaces = "                ";
 }  // namespace
 
 struct Parser::Impl {
+  // User-provided, so that make_unique does not zero the room for the
+  // first blocks, lines and events before they are written.
+  Impl() {}
+
   detail::Document doc;
   detail::InlineRun inl{doc};
   // Events of one step: block events in `buf`, then, when `inline_active`,
@@ -62,7 +66,7 @@ struct Parser::Impl {
   Event tail;
   // Room for the events of most steps from the start, so that the buffer
   // seldom grows.
-  detail::EventBuffer buf{32};
+  detail::EventBuffer<32> buf;
   std::size_t buf_pos = 0;
   std::uint32_t cur = 0;
   bool entering = true;
@@ -184,7 +188,7 @@ struct Parser::Impl {
     const bool ends_in_lf = s.end < src.size() && src[s.end] == '\n';
     std::size_t stop;  // one past the event's last byte, a line feed
     if (literal_event.kind == EventKind::Text) {
-      const void* cr = std::memchr(p + start, '\r', s.end - start);
+      const void* cr = doc.has_cr ? std::memchr(p + start, '\r', s.end - start) : nullptr;
       if (cr == nullptr && ends_in_lf) {
         stop = s.end + 1;
       } else {
@@ -318,7 +322,7 @@ struct Parser::Impl {
         literal_seg = b.seg_begin;
         literal_seg_end = b.seg_end;
         literal_pos = kNoPos;
-        literal_event = Event{};
+        literal_event = buf.blank();
         literal_event.kind = b.kind == Kind::HtmlBlock ? EventKind::Html : EventKind::Text;
         return;
       }
