@@ -861,6 +861,31 @@ class InlineParser {
     return unescape(t, doc_.arena);
   }
 
+  // The decoded title of an inline link, buf_[bs, be): each line's escapes
+  // and entities decoded, but for an escape that opens a line, whose
+  // backslash is dropped (see scan_link_title).
+  std::string_view inline_title_text(std::size_t bs, std::size_t be) {
+    const std::string_view whole(buf_.data(), n_);
+    std::size_t cut = bs;
+    while (cut < be && !dropped_line_escape(whole, cut)) {
+      const void* lf = std::memchr(buf_.data() + cut, '\n', be - cut);
+      cut = lf ? std::size_t(static_cast<const char*>(lf) - buf_.data()) + 1 : be;
+    }
+    if (cut >= be) return decoded(bs, be);
+    std::string joined;
+    std::size_t from = bs;
+    while (cut < be) {
+      joined += decoded(from, cut);
+      from = cut + 1;  // after the backslash
+      do {
+        const void* lf = std::memchr(buf_.data() + cut + 1, '\n', be - cut - 1);
+        cut = lf ? std::size_t(static_cast<const char*>(lf) - buf_.data()) + 1 : be;
+      } while (cut < be && !dropped_line_escape(whole, cut));
+    }
+    joined += decoded(from, be);
+    return doc_.arena.store(joined);
+  }
+
   // A link destination or title in a table cell, where the cell has turned
   // each "\|" into "|" before the escapes are read: "\\|" becomes "\|".
   std::string_view table_escapes(std::string_view t) {
@@ -921,7 +946,7 @@ class InlineParser {
         if ((t > r || pointy) && t < n_ && s[t] != ')') {
           std::string_view raw;
           std::size_t tt = t;
-          if (scan_link_title(s, tt, raw, in_table_)) {
+          if (scan_link_title(s, tt, raw, in_table_, true)) {
             has_title = true;
             title_s = std::size_t(raw.data() - s.data());
             title_e = title_s + raw.size();
@@ -933,7 +958,7 @@ class InlineParser {
           end = t + 1;
           attr.type = LinkType::Inline;
           attr.dest = dest_e > dest_s ? decoded(dest_s, dest_e) : std::string_view();
-          if (has_title) attr.title = decoded(title_s, title_e);
+          if (has_title) attr.title = inline_title_text(title_s, title_e);
         }
       }
     }

@@ -369,9 +369,21 @@ std::size_t parse_link_defs(std::string_view s, Document& doc, bool more_may_fol
 // Link destination and title scanners shared by definitions and inline
 // links. They return false when nothing valid is there. In a table cell
 // (`in_table`) "\\|" in a title escapes the punctuation after it as well.
+// In the title of an inline link (`inline_link`, lines joined by "\n"), a
+// backslash escape that opens a line escapes nothing: the backslash is
+// dropped and the byte after it read as itself, so that "\\\"" there
+// closes a title in quotes (see inline_title_text). The parser the engine
+// follows resumes a title after a line break at the next piece of its
+// text, which an escape starts after its backslash.
 bool scan_link_dest(std::string_view s, std::size_t& pos, std::string_view& raw);
 bool scan_link_title(std::string_view s, std::size_t& pos, std::string_view& raw,
-                     bool in_table = false);
+                     bool in_table = false, bool inline_link = false);
+// Whether s[i] opens a line of an inline link's title with an escape that
+// escapes nothing there (see scan_link_title).
+inline bool dropped_line_escape(std::string_view s, std::size_t i) {
+  return i > 0 && s[i - 1] == '\n' && i + 1 < s.size() && s[i] == '\\' &&
+         unicode::is_ascii_punct(s[i + 1]);
+}
 
 inline bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
 // Blanks within a line: space, tab, vertical tab and form feed. They separate

@@ -68,7 +68,8 @@ bool scan_link_dest(std::string_view s, std::size_t& pos, std::string_view& raw)
   return true;
 }
 
-bool scan_link_title(std::string_view s, std::size_t& pos, std::string_view& raw, bool in_table) {
+bool scan_link_title(std::string_view s, std::size_t& pos, std::string_view& raw, bool in_table,
+                     bool inline_link) {
   std::size_t n = s.size();
   if (pos >= n) return false;
   char open = s[pos];
@@ -87,6 +88,10 @@ bool scan_link_title(std::string_view s, std::size_t& pos, std::string_view& raw
       i += 2;
       if (i + 1 < n && is_ascii_punct(s[i + 1])) ++i;
       ++i;
+      continue;
+    }
+    if (inline_link && dropped_line_escape(s, i)) {
+      ++i;  // the byte after it is read as it stands, an escape too
       continue;
     }
     if (c == '\\' && i + 1 < n && is_ascii_punct(s[i + 1])) {

@@ -122,6 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "- [<!x]()\n  =",
                    {{"", "<!x"}},
                    {}},
+        // An escape that opens a line of a link title escapes nothing: the
+        // quote after its backslash closes the title.
+        InlineCase{"EscapeOpeningTitleLine", "[a](b \"\n\\\")", {{"b", "a"}}, {}},
+        InlineCase{"EscapedBackslashOpeningTitleLine", "[a](b \"\n\\\\\")", {}, {}},
         // Line ends: tabs and form feeds before a line ending.
         InlineCase{"TabsMakeHardBreak", "[a\t\t\nb](c)", {{"c", "a b"}}, {}},
         InlineCase{"FormFeedBeforeLineEndIsDropped", "[\f\n]()", {{"", " "}}, {}},
