@@ -53,7 +53,8 @@ class EventBuffer {
     void operator()(Event* p) const { ::operator delete(p); }
   };
   [[gnu::noinline]] void grow() {
-    std::unique_ptr<Event, Free> bigger(static_cast<Event*>(::operator new(2 * room_ * sizeof(Event))));
+    std::unique_ptr<Event, Free> bigger(
+        static_cast<Event*>(::operator new(2 * room_ * sizeof(Event))));
     for (std::size_t i = 0; i < size_; ++i) ::new (bigger.get() + i) Event(events_[i]);
     heap_ = std::move(bigger);
     events_ = heap_.get();
