@@ -62,10 +62,14 @@ platform::Expected<std::unique_ptr<ThreadPool>, std::string> ThreadPool::start(
       pool->shutdown();
       return platform::unexpected(platform::os_error_text(rc));
     }
-    // Named by the starting thread, so every worker carries its name
-    // by the time the pool is handed out.
-    platform::set_thread_name(worker->thread, worker_thread_name(pool->name_, i));
     pool->workers_.push_back(worker);
+  }
+  // Each worker names itself, which cannot fail (naming another thread
+  // goes through /proc and can); the pool is handed out once every worker
+  // carries its name.
+  {
+    std::unique_lock lock(pool->mutex_);
+    pool->named_cv_.wait(lock, [&] { return pool->named_ == pool->workers_.size(); });
   }
   return pool;
 }
@@ -87,7 +91,10 @@ void ThreadPool::shutdown() {
 void ThreadPool::worker_main(std::size_t index) {
   tl_pool = this;
   tl_name = worker_thread_name(name_, index);
+  platform::set_thread_name(::pthread_self(), tl_name);
   std::unique_lock lock(mutex_);
+  ++named_;
+  named_cv_.notify_all();
   for (;;) {
     cv_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
     if (stopping_) return;

@@ -107,6 +107,9 @@ class ThreadPool {
   std::condition_variable cv_;
   std::deque<Job*> queue_;
   bool stopping_ = false;
+  // Workers that have named themselves, which start() waits for.
+  std::size_t named_ = 0;
+  std::condition_variable named_cv_;
 };
 
 // Full name of the calling worker thread ("quenbrix-parse-12"), or "" on a
