@@ -1590,11 +1590,8 @@ class BlockParser {
       if (t == Kind::HtmlBlock && cb.html_type >= 1 && cb.html_type <= 5) {
         // The block's first line: its segment may run on over later lines.
         const Segment& first = doc_.segs[cb.seg_begin];
-        std::size_t lt = first.start, first_end = first.end;
-        if (const void* lf = std::memchr(src_.data() + lt, '\n', first_end - lt)) {
-          first_end = std::size_t(static_cast<const char*>(lf) - src_.data());
-          if (first_end > lt && src_[first_end - 1] == '\r') --first_end;
-        }
+        std::size_t lt = first.start, first_end = find_byte(src_.data(), lt, first.end, '\n');
+        if (first_end < first.end && first_end > lt && src_[first_end - 1] == '\r') --first_end;
         while (lt < first_end && is_space_or_tab(src_[lt])) ++lt;
         if (html_block_end(src_.substr(offset_, le_ - offset_), cb.html_type,
                            src_.substr(lt, first_end - lt)))

@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "markdown/byte_find.hpp"
 #include "markdown/internal.hpp"
 #include "markdown/tables.hpp"
 #include "unicode/unicode.hpp"
@@ -352,7 +353,8 @@ class InlineParser {
   [[gnu::noinline]] std::size_t map_by_line(std::size_t p) const {
     std::size_t i = seg_of(p);
     return segs_[i].start + (p - bstart_[i]);
-  }  // A view of the input for text [bs, be) that lies within one line.
+  }
+  // A view of the input for text [bs, be) that lies within one line.
   std::string_view src_view(std::size_t bs, std::size_t be) const {
     return doc_.src.substr(map(bs), be - bs);
   }
@@ -866,22 +868,15 @@ class InlineParser {
   // backslash is dropped (see scan_link_title).
   std::string_view inline_title_text(std::size_t bs, std::size_t be) {
     const std::string_view whole(buf_.data(), n_);
-    std::size_t cut = bs;
-    while (cut < be && !dropped_line_escape(whole, cut)) {
-      const void* lf = std::memchr(buf_.data() + cut, '\n', be - cut);
-      cut = lf ? std::size_t(static_cast<const char*>(lf) - buf_.data()) + 1 : be;
-    }
-    if (cut >= be) return decoded(bs, be);
     std::string joined;
     std::size_t from = bs;
-    while (cut < be) {
-      joined += decoded(from, cut);
-      from = cut + 1;  // after the backslash
-      do {
-        const void* lf = std::memchr(buf_.data() + cut + 1, '\n', be - cut - 1);
-        cut = lf ? std::size_t(static_cast<const char*>(lf) - buf_.data()) + 1 : be;
-      } while (cut < be && !dropped_line_escape(whole, cut));
+    for (std::size_t lf = find_byte(buf_.data(), bs, be, '\n'); lf < be;
+         lf = find_byte(buf_.data(), lf + 1, be, '\n')) {
+      if (lf + 1 >= be || !dropped_line_escape(whole, lf + 1)) continue;
+      joined += decoded(from, lf + 1);
+      from = lf + 2;  // after the backslash
     }
+    if (from == bs) return decoded(bs, be);
     joined += decoded(from, be);
     return doc_.arena.store(joined);
   }

@@ -203,11 +203,16 @@ class ChunkedArray {
   // instructions.
   [[gnu::noinline]] void add_chunk() {
     if (more_.empty()) more_.push_back(first_table_[0]);
-    more_.reserve(more_.size() + 1);
-    more_.push_back(static_cast<T*>(::operator new(kChunk * sizeof(T))));
+    // Held until the table owns it; the table grows as a vector does.
+    std::unique_ptr<T, Free> chunk(static_cast<T*>(::operator new(kChunk * sizeof(T))));
+    more_.push_back(chunk.get());
+    chunk.release();
     table_ = more_.data();
     room_ += kChunk;
   }
+  struct Free {
+    void operator()(T* p) const { ::operator delete(p); }
+  };
 
   alignas(T) unsigned char first_[kChunk * sizeof(T)];
   T* first_table_[1] = {reinterpret_cast<T*>(first_)};

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "markdown/byte_find.hpp"
 #include "markdown/event_buffer.hpp"
 #include "markdown/internal.hpp"
 #include "markdown/markdown.hpp"
@@ -140,10 +141,9 @@ struct Parser::Impl {
       start = literal_pos;
     }
     literal_pos = kNoPos;
-    if (const void* lf = std::memchr(src.data() + start, '\n', end - start)) {
+    if (const std::size_t nl = detail::find_byte(src.data(), start, end, '\n'); nl < end) {
       // A line within the segment: it ends at this line feed, after a
       // "\r" that precedes it.
-      const std::size_t nl = std::size_t(static_cast<const char*>(lf) - src.data());
       end = nl > start && src[nl - 1] == '\r' ? nl - 1 : nl;
       line_end = nl + 1;
       literal_pos = line_end;
@@ -197,8 +197,7 @@ struct Parser::Impl {
         if (lf == nullptr) return false;
         stop = std::size_t(static_cast<const char*>(lf) - p) + 1;
       }
-    } else if (const void* lf = std::memchr(p + start, '\n', s.end - start)) {
-      const std::size_t nl = std::size_t(static_cast<const char*>(lf) - p);
+    } else if (const std::size_t nl = detail::find_byte(p, start, s.end, '\n'); nl < s.end) {
       if (nl > start && src[nl - 1] == '\r') return false;
       stop = nl + 1;
     } else {
