@@ -124,17 +124,6 @@ class BlockParser {
     const Block& p = blk(container);
     if (p.kind == Kind::Paragraph && p.seg_begin != p.seg_end) return 0;
     auto line_end = [&](std::size_t p) { return next_byte(lf_, p); };
-    // "---" or "..." (exactly three), then spaces, then a line ending or the
-    // end of the text.
-    auto closing = [&](std::size_t p) {
-      char c = p < n_ ? src_[p] : 0;
-      if (c != '-' && c != '.') return false;
-      std::size_t q = p;
-      while (q < n_ && src_[q] == c) ++q;
-      if (q - p != 3) return false;
-      while (q < n_ && src_[q] == ' ') ++q;
-      return q == n_ || src_[q] == '\n' || src_[q] == '\r';
-    };
     std::size_t at = next_nonspace_;
     if (at + 3 > n_ || src_.compare(at, 3, "---") != 0) return 0;
     std::size_t e = line_end(at);
@@ -144,15 +133,11 @@ class BlockParser {
     }
     if (e >= n_) return 0;
     std::size_t first = e + 1;
-    if (closing(first)) return 0;
+    if (closes_metadata(first)) return 0;
     std::size_t q = first;
     while (q < n_ && is_blank_byte(src_[q])) ++q;
     if (q == n_ || src_[q] == '\n' || src_[q] == '\r') return 0;
-    for (std::size_t pos = first; !closing(pos);) {
-      e = line_end(pos);
-      if (e >= n_) return 0;
-      pos = e + 1;
-    }
+    if (next_metadata_close(first) == n_) return 0;
     close_unmatched_blocks();
     std::uint32_t b = add_child(Kind::MetadataBlock, at);
     std::size_t pos = first, end = first;
@@ -162,7 +147,7 @@ class BlockParser {
       std::size_t le = line_end(pos);
       std::size_t next = le < n_ ? le + 1 : n_;
       ++line_no_;
-      if (closing(pos)) {
+      if (closes_metadata(pos)) {
         std::size_t ce, cn;
         line_at(pos, ce, cn);
         end = cn;
@@ -184,6 +169,36 @@ class BlockParser {
     lnext_ = end;
     line_used_ = true;
     return 2;
+  }
+
+  // Whether the line at `p` closes a metadata block: "---" or "..."
+  // (exactly three), then spaces, then a line ending or the end of the text.
+  bool closes_metadata(std::size_t p) const {
+    char c = p < n_ ? src_[p] : 0;
+    if (c != '-' && c != '.') return false;
+    std::size_t q = p;
+    while (q < n_ && src_[q] == c) ++q;
+    if (q - p != 3) return false;
+    while (q < n_ && src_[q] == ' ') ++q;
+    return q == n_ || src_[q] == '\n' || src_[q] == '\r';
+  }
+
+  // The start of the first line at or after the line start `from` that
+  // closes a metadata block, or n_ when none does. Every "---" that could
+  // open a block asks, and inside a container, where no line starts at
+  // column 0, the answer is the end of the text each time; but the answer
+  // only moves forward with `from`, so the last one is kept and each line
+  // of the text is looked at once in all.
+  std::size_t next_metadata_close(std::size_t from) {
+    if (from >= meta_close_from_ && from <= meta_close_at_) return meta_close_at_;
+    std::size_t pos = from;
+    while (pos < n_ && !closes_metadata(pos)) {
+      const std::size_t e = next_byte(lf_, pos);
+      pos = e < n_ ? e + 1 : n_;
+    }
+    meta_close_from_ = from;
+    meta_close_at_ = pos;
+    return pos;
   }
 
   // Where the current line ends when only "\n" ends it (the end of its
@@ -816,11 +831,13 @@ class BlockParser {
     if (indented_ || peek(next_nonspace_) != '<') return 0;
     bool can7 = blk(container).kind != Kind::Paragraph && blk(container).kind != Kind::Table &&
                 !(!all_closed_ && !blank_ && blk(tip_).kind == Kind::Paragraph);
-    int type = html_block_start(src_.substr(next_nonspace_, le_ - next_nonspace_), can7);
+    const std::string_view opener = src_.substr(next_nonspace_, le_ - next_nonspace_);
+    int type = html_block_start(opener, can7);
     if (!type) return 0;
     close_unmatched_blocks();
     std::uint32_t b = add_child(Kind::HtmlBlock, offset_);
     blk(b).html_type = std::uint8_t(type);
+    html_end_ = html_block_end_marker(type, opener);
     return 2;
   }
 
@@ -1586,17 +1603,9 @@ class BlockParser {
     if (accepts_lines(t)) {
       if (t == Kind::CodeBlock || t == Kind::HtmlBlock) extend_line_to_newline();
       add_line();
-      Block& cb = blk(container);
-      if (t == Kind::HtmlBlock && cb.html_type >= 1 && cb.html_type <= 5) {
-        // The block's first line: its segment may run on over later lines.
-        const Segment& first = doc_.segs[cb.seg_begin];
-        std::size_t lt = first.start, first_end = find_byte(src_.data(), lt, first.end, '\n');
-        if (first_end < first.end && first_end > lt && src_[first_end - 1] == '\r') --first_end;
-        while (lt < first_end && is_space_or_tab(src_[lt])) ++lt;
-        if (html_block_end(src_.substr(offset_, le_ - offset_), cb.html_type,
-                           src_.substr(lt, first_end - lt)))
-          finalize(container, lnext_);
-      }
+      if (t == Kind::HtmlBlock && !html_end_.empty() &&
+          src_.substr(offset_, le_ - offset_).find(html_end_) != std::string_view::npos)
+        finalize(container, lnext_);
     } else if (offset_ < le_ && !blank_ && !(is_blank_byte(src_[offset_]) && blank_rest(offset_))) {
       std::uint32_t p = add_child(Kind::Paragraph, offset_);
       if (offset_ - pending_task_at_ <= UINT32_MAX) {
@@ -1664,6 +1673,13 @@ class BlockParser {
   // it reached and the count of opened and closed blocks after it.
   std::size_t blank_next_line_ = SIZE_MAX, tree_changes_ = 0, blank_tree_changes_ = 0;
   std::uint32_t blank_container_ = 0;
+  // What ends the open HTML block of kind 1 to 5 on a line that holds it,
+  // found once from its first line: every later line costs its own bytes.
+  // Only one leaf block is open at a time, so it is the tip's.
+  std::string_view html_end_;
+  // The first line at or after meta_close_from_ that closes a metadata
+  // block starts at meta_close_at_ (see next_metadata_close).
+  std::size_t meta_close_from_ = SIZE_MAX, meta_close_at_ = 0;
   std::size_t tb_fail_line_ = 0, tb_fail_pos_ = 0;
   char tb_fail_char_ = 0;
   bool indented_ = false, blank_ = false, partially_consumed_tab_ = false, all_closed_ = true;

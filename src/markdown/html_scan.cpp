@@ -197,22 +197,20 @@ int html_block_start(std::string_view line, bool can_be_type7) {
   return len && blank_rest(line, len) ? 7 : 0;
 }
 
-bool html_block_end(std::string_view line, int type, std::string_view opener) {
+std::string_view html_block_end_marker(int type, std::string_view opener) {
   switch (type) {
-    case 1: {
-      std::string_view tag = raw_text_end_tag(opener);
-      return !tag.empty() && line.find(tag) != std::string_view::npos;
-    }
+    case 1:
+      return raw_text_end_tag(opener);
     case 2:
-      return line.find("-->") != std::string_view::npos;
+      return "-->";
     case 3:
-      return line.find("?>") != std::string_view::npos;
+      return "?>";
     case 4:
-      return line.find('>') != std::string_view::npos;
+      return ">";
     case 5:
-      return line.find("]]>") != std::string_view::npos;
+      return "]]>";
     default:
-      return false;
+      return {};
   }
 }
 

@@ -359,9 +359,10 @@ struct HtmlMemo {
 std::size_t scan_inline_html(std::string_view whole, std::size_t p, HtmlMemo& memo);
 // The HTML block kind (1..7) that a line starting with '<' opens, or 0.
 int html_block_start(std::string_view line, bool can_be_type7);
-// Whether `line` ends a block of kind 1..5; `opener` is the block's first
-// line from its "<" (a kind 1 block ends only at its own closing tag).
-bool html_block_end(std::string_view line, int type, std::string_view opener);
+// The text whose presence on a line ends an HTML block of kind 1..5 (empty
+// for the other kinds); `opener` is the block's first line from its "<" (a
+// kind 1 block ends only at its own closing tag). The marker is static text.
+std::string_view html_block_end_marker(int type, std::string_view opener);
 
 // Reads and records the link reference definitions at the start of s, one
 // after another: returns the bytes they take (ending at a line end) or 0.

@@ -83,10 +83,24 @@ const LiteralCase kLiteralCases[] = {
     {"ScriptEndsAtItsOwnTag", "<script>\n</pre>\nx\n</script>\ny",
      "+0..28\nh 0..9 '<script>\n'\nh 9..16 '</pre>\n'\nh 16..18 'x\n'\nh 18..28 "
      "'</script>\n'\n-0..28\n"},
+    // The kind 1 tag is read from the first line up to its line ending, a
+    // lone "\r" included.
+    {"ScriptOpenerBeforeLoneCr", "<script\rx\ny </script>\nz",
+     "+0..22\nh 0..10 '<script\rx\n'\nh 10..22 'y </script>\n'\n-0..22\n"},
+    // A block ends at its marker on a later line of its first segment, in a
+    // container too.
+    {"CommentEndsOnALaterLineInQuote", "> <!--a\n> b\n> c -->\n> d",
+     "+2..20\nh 2..8 '<!--a\n'\nh 10..12 'b\n'\nh 14..20 'c -->\n'\n-2..20\n"},
     {"CommentInQuoteThenLazyParagraph", "> <!--\n> a\nb",
      "+2..11\nh 2..7 '<!--\n'\nh 9..11 'a\n'\n-2..11\n"},
     {"Metadata", "---\na: 1\r\nb: 2\n---\n",
      "+0..19\nt 4..8 'a: 1'\nt 8..10 '\n'\nt 10..15 'b: 2\n'\n-0..19\n"},
+    // In a container a metadata block opens only when some later line of
+    // the text starts with a closing line; it ends at the first line that
+    // does not continue the container. Past the last such closing line no
+    // "---" opens one.
+    {"MetadataInQuoteBeforeAndAfterTheLastClosingLine", ">---\n>a\n---\n>---\n>b\n",
+     "+1..8\nt 6..8 'a\n'\n-1..8\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, LiteralBlock, ::testing::ValuesIn(kLiteralCases),

@@ -131,6 +131,21 @@ inline const std::vector<Pathological>& pathological_inputs() {
        }},
       {"many table rows",
        [](std::size_t n) { return "|a|b|\n|-|-|\n" + repeat("|x|y|\n", n / 4); }},
+      // Blocks that end at a marker, opened by a long first line: each later
+      // line must cost its own bytes, not the first line's again.
+      {"html comment openers then empty lines",
+       [](std::size_t n) { return repeat("<!--", n / 4) + repeat("\n", n / 4); }},
+      {"script block with a long first line in a quote",
+       [](std::size_t n) {
+         return "> <script>" + std::string(n, 'x') + "\n" + repeat("> y\n", n / 4);
+       }},
+      {"processing instruction with a long first line in an item",
+       [](std::size_t n) { return "- <?" + std::string(n, 'x') + "\n" + repeat("  y\n", n / 4); }},
+      // A "---" that could open a metadata block inside a container, where no
+      // line starts with the closing "---" or "...".
+      {"metadata openers in quotes", [](std::size_t n) { return repeat(">---\n", n / 5); }},
+      {"metadata openers in list items",
+       [](std::size_t n) { return repeat("- item\n\n  ---\n  text\n", n / 20); }},
       {"entities", [](std::size_t n) { return repeat("&amp;&#123;&#x1F600;&bogus; ", n / 4); }},
       {"nul bytes", [](std::size_t n) { return repeat(std::string("abc\0de\0", 7), n); }},
   };
