@@ -13,14 +13,15 @@ constexpr char32_t kFinalSigma = 0x03C2;
 constexpr char32_t kReplacement = 0xFFFD;
 
 // Whether a cased character follows `pos` with only case-ignorable characters
-// in between. The scan stops at the first character that is not
-// case-ignorable (or is cased), so over a whole text the scans stay linear:
-// the next capital sigma, itself cased, ends the previous one's scan.
+// in between: every case-ignorable character is passed over, cased or not,
+// and the first one that is not decides (the end of the text is not cased).
+// Over a whole text the scans stay linear: a capital sigma is not
+// case-ignorable, so a scan never passes the next capital sigma, and the
+// scans of successive sigmas cover disjoint stretches of the text.
 bool cased_follows(std::string_view text, std::size_t pos) {
   while (pos < text.size()) {
     const std::uint8_t flags = detail::case_record(decode_utf8(text, pos)).flags;
-    if (flags & detail::kCased) return true;
-    if (!(flags & detail::kCaseIgnorable)) return false;
+    if (!(flags & detail::kCaseIgnorable)) return (flags & detail::kCased) != 0;
   }
   return false;
 }
@@ -29,8 +30,8 @@ bool cased_follows(std::string_view text, std::size_t pos) {
 
 void append_lower(std::string& out, std::string_view text) {
   out.reserve(out.size() + text.size());
-  // True when the text so far ends with a cased character followed by zero or
-  // more case-ignorable ones: the "preceded" half of the final-sigma rule.
+  // True when the last character of the text so far that is not
+  // case-ignorable is cased: the "preceded" half of the final-sigma rule.
   bool after_cased = false;
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -64,11 +65,9 @@ void append_lower(std::string& out, std::string_view text) {
     } else {
       out.append(text.data() + start, pos - start);
     }
-    if (rec.flags & detail::kCased) {
-      after_cased = true;
-    } else if (!(rec.flags & detail::kCaseIgnorable)) {
-      after_cased = false;
-    }
+    // A case-ignorable character leaves the state as it was, even when it is
+    // cased too (U+02B0, U+0345): the rule passes over it.
+    if (!(rec.flags & detail::kCaseIgnorable)) after_cased = (rec.flags & detail::kCased) != 0;
   }
 }
 

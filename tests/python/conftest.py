@@ -14,7 +14,8 @@ sys.path.insert(0, PACKAGE_DIR)
 
 # The test-only _probe extension (built beside its source when tests are on,
 # or into QB_PROBE_DIR) reaches the entry guards' failure paths that the
-# public module never takes.
+# public module never takes, and the full lower-casing that the module only
+# applies inside slugs and index keys.
 PROBE_DIR = os.path.abspath(os.environ.get("QB_PROBE_DIR") or os.path.join(HERE, "probe"))
 
 # Whether the run loads the AddressSanitizer runtime (scripts/test.sh runs the

@@ -88,6 +88,24 @@ def test_many_links_to_one_ambiguous_group():
     assert index.placeholders() == []
 
 
+# Case-insensitive keys and fragments are fully lower-cased: the final-sigma
+# rule passes over U+02B0 and U+0345, which are cased and case-ignorable at
+# once, so each target meets its note or heading as str.lower says.
+@pytest.mark.parametrize("note, heading, target, fragment", [
+    ("ΟΔΟΣʰ.md", None, "οδοςʰ", None),
+    ("\u0345Σ.md", None, "\u0345σ", None),
+    ("a.md", "οδοςʰ", "a", "ΟΔΟΣʰ"),
+])
+def test_lower_cased_lookups_pass_over_cased_ignorables(note, heading, target, fragment):
+    assert note.removesuffix(".md").lower() == target.lower()
+    assert fragment is None or fragment.lower() == heading
+    notes = [note, "b.md"]
+    index, rows, _ = build("/ws", notes, {"b.md": [("wiki", target, fragment)]},
+                           {note: [heading]} if heading else None, physical_paths={})
+    ix = {notes[row[0]]: k for k, row in enumerate(rows)}
+    assert index.outgoing(ix["b.md"]) == [("note", ix[note], target, fragment, "resolved", [])]
+
+
 @pytest.mark.parametrize("prefer, expected", [(True, "docs"), (False, "index")])
 def test_preferred_id_of_a_directory_owner(prefer, expected):
     index, rows, _ = build("/ws", NOTES, physical_paths={}, prefer_directory_ids=prefer)

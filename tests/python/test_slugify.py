@@ -18,6 +18,11 @@ from quenbrix import _core
         ("naïve Café", "naïve-café"),
         ("e\u0301", "e\u0301"),
         ("ΣΑΣ ΟΔΟΣ", "σας-οδος"),
+        # The final-sigma rule passes over characters both cased and
+        # case-ignorable (U+02B0, U+0345), before and after the sigma.
+        ("ΑΣʰ", "αςʰ"),
+        ("A \u0345Σ", "a-\u0345σ"),
+        ("\u0345Σ", "\u0345σ"),
         ("\u0130", "i\u0307"),
         ("Ⓐ and ⓑ", "ⓐ-and-ⓑ"),
         ("\U0001F130\U0001F14A", "\U0001F130"),

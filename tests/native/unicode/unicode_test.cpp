@@ -83,7 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
         LowerCase{"SigmaIgnorableThenCased", utf8(U"ΑΣ.Β"), utf8(U"ασ.β")},
         LowerCase{"SigmaAfterSpace", utf8(U"Α Σ"), utf8(U"α σ")},
         LowerCase{"SigmaAfterDigit", utf8(U"1Σ"), utf8(U"1σ")},
-        LowerCase{"SigmaAfterCasedIgnorable", utf8(U"\u02B0Σ"), utf8(U"\u02B0ς")},
+        // U+02B0 and U+0345 are cased and case-ignorable at once: the rule
+        // passes over them in both directions.
+        LowerCase{"SigmaAfterCasedIgnorableAtStart", utf8(U"\u02B0Σ"), utf8(U"\u02B0σ")},
+        LowerCase{"SigmaAfterCombiningCasedIgnorableAtStart", utf8(U"\u0345Σ"), utf8(U"\u0345σ")},
+        LowerCase{"SigmaAfterSpaceAndCasedIgnorable", utf8(U"A \u0345Σ"), utf8(U"a \u0345σ")},
+        LowerCase{"SigmaBeforeCasedIgnorableAtEnd", utf8(U"ΑΣ\u02B0"), utf8(U"ας\u02B0")},
         LowerCase{"MalformedBytes", "A\xff\xc3", utf8(U"a\uFFFD\uFFFD")},
         LowerCase{"EncodedSurrogate", "\xed\xa0\x80", utf8(U"\uFFFD\uFFFD\uFFFD")}),
     [](const auto& info) { return info.param.name; });

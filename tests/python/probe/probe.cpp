@@ -1,7 +1,9 @@
-// _probe: a test-only extension that drives the entry guards through paths
-// the public module never takes on purpose (internal failures, releases from
-// threads without the interpreter lock, a type object that cannot be built).
-// Built only with the tests; never installed.
+// _probe: a test-only extension that reaches what the public module never
+// shows on its own: the entry guards' paths it never takes on purpose
+// (internal failures, releases from threads without the interpreter lock, a
+// type object that cannot be built), the conversion rules one by one, and the
+// full lower-casing that slugs and the index's case-insensitive keys apply
+// before they filter or store. Built only with the tests; never installed.
 
 #include "module/runtime/attach.hpp"
 #include "module/runtime/binding.hpp"
@@ -12,6 +14,8 @@
 #include "module/runtime/guard.hpp"
 #include "module/runtime/py_ref.hpp"
 #include "module/runtime/type_builder.hpp"
+
+#include "unicode/unicode.hpp"
 
 #include <cstdint>
 #include <stdexcept>
@@ -139,6 +143,17 @@ Result<PyRef> lazy_error_body(PyObject*, PyObject* const* args, Py_ssize_t nargs
   platform::fail_invariant("unknown lazy error " + kind);
 }
 
+constexpr std::string_view kTextParam[] = {"text"};
+constexpr CallShape kLowerShape{"lower()", kTextParam, 1};
+
+// lower(text): unicode::to_lower of `text`, as the slugs and the index keys
+// compute it before they use it.
+Result<PyRef> lower_body(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  QB_TRY(auto slots, bind<1>(kLowerShape, args, nargs, kwnames));
+  QB_TRY(const BorrowedText text, to_text(slots[0], "text"));
+  return new_str(unicode::to_lower(text.view()), OnFailure::raise());
+}
+
 constexpr int kFast = METH_FASTCALL | METH_KEYWORDS;
 
 constexpr std::string_view kFailureParam[] = {"on_failure"};
@@ -171,6 +186,7 @@ PyMethodDef g_functions[] = {
     {"lazy_error", as_cfunction(QB_FAST_ENTRY(lazy_error_body)), kFast, nullptr},
     {"convert", as_cfunction(QB_FAST_ENTRY(convert_body)), kFast, nullptr},
     {"failed_creation", as_cfunction(QB_FAST_ENTRY(failed_creation_body)), kFast, nullptr},
+    {"lower", as_cfunction(QB_FAST_ENTRY(lower_body)), kFast, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 
