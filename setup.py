@@ -44,7 +44,8 @@ setup(
     ext_modules=[Extension("quenbrix._core", sources=[], py_limited_api=True)],
     cmdclass={"build_ext": CMakeBuild},
     options={
-        # Kept apart from the CMake folders that scripts/ use (build/, build-asan/).
+        # Kept apart from the CMake folders that scripts/ use (build/, build-asan/,
+        # build-clang/, build-fuzz/).
         "build": {"build_base": "build-setuptools"},
         "bdist_wheel": {"py_limited_api": "cp310"},
     },

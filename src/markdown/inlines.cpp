@@ -1350,6 +1350,9 @@ class InlineParser {
 static_assert(sizeof(InlineParser) <= InlineRun::kRoom &&
                   alignof(InlineParser) <= alignof(std::max_align_t),
               "InlineRun::kRoom must hold an InlineParser");
+inline InlineParser& InlineRun::impl() {
+  return *std::launder(reinterpret_cast<InlineParser*>(room_));
+}
 InlineRun::InlineRun(Document& doc) { ::new (static_cast<void*>(room_)) InlineParser(doc); }
 InlineRun::~InlineRun() { impl().~InlineParser(); }
 void InlineRun::parse(SegmentRun segs, std::uint32_t block) { impl().run(segs, block); }

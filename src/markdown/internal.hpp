@@ -326,7 +326,9 @@ class InlineRun {
   static constexpr std::size_t kRoom = 72 * 1024;
 
  private:
-  InlineParser& impl() { return *std::launder(reinterpret_cast<InlineParser*>(room_)); }
+  // The parser in room_; defined inline in inlines.cpp, the one file that
+  // calls it, where InlineParser is complete (std::launder needs that).
+  inline InlineParser& impl();
   alignas(std::max_align_t) unsigned char room_[kRoom];
 };
 
