@@ -385,44 +385,69 @@ def screen(unit):
     return unit, suspect
 
 
+def with_reference(rows, ref, make):
+    """`rows` (call, ratio, ta, n, a) of one note shape, each with the
+    reference's growth and its n added where the ratio reaches 2.5. The
+    reference is timed once, at the n of the first such row: it parses the
+    same notes whichever of our calls grew."""
+    grown = [r for r in rows if r[1] >= 2.5]
+    peer = reference_growth(ref, make, grown[0][3]) if grown else (None, None)
+    return [r + (peer if r[1] >= 2.5 else (None, None)) for r in rows]
+
+
 def confirm(job):
-    unit, call, max_bytes = job
-    ratio, ta, n, a, b = growth(CALLS[call], repeated(unit), max_bytes)
-    return unit, call, ratio, ta, n, a
+    """The growth of each suspect call of one unit, with the reference's growth."""
+    unit, calls, max_bytes, ref = job
+    make = repeated(unit)
+    rows = [(call,) + growth(CALLS[call], make, max_bytes)[:4] for call in calls]
+    return unit, with_reference(rows, ref, make)
+
+
+def sweep_chars(args, default):
+    chars = args.chars.encode().decode("unicode_escape") if args.chars else default
+    return "".join(sorted(set(chars)))
 
 
 def run_sweep(args, ref):
-    chars = args.chars.encode().decode("unicode_escape") if args.chars else SWEEP_CHARS
-    chars = "".join(sorted(set(chars)))
+    chars = sweep_chars(args, SWEEP_CHARS)
     t0 = time.perf_counter()
     units = list(sweep_units(chars, args.max_len))
     print(f"sweep: {len(chars)} characters, units of 1 to {args.max_len}: "
           f"{len(units)} after skipping repetitions and rotations", flush=True)
+    run_unit_sweep("sweep", units, args, ref, t0)
+
+
+def run_unit_sweep(label, units, args, ref, t0):
+    """Screens every unit repeated, confirms the suspects and prints those
+    that grow by 2.5 or more, with the reference's growth."""
     suspects = []
     with multiprocessing.Pool(args.jobs, _screen_init,
                               ((args.screen_bytes, args.screen_ratio),)) as pool:
         for i, (unit, calls) in enumerate(pool.imap_unordered(screen, units, chunksize=64)):
-            suspects += [(unit, call) for call in calls]
+            if calls:
+                suspects.append((unit, calls))
             if (i + 1) % 50_000 == 0:
-                print(f"  screened {i + 1}, suspects {len(suspects)}, "
+                print(f"  screened {i + 1}, suspect units {len(suspects)}, "
                       f"{time.perf_counter() - t0:.0f} s", flush=True)
         print(f"screened {len(units)} units in {time.perf_counter() - t0:.0f} s: "
-              f"{len(suspects)} suspect (unit, call) pairs", flush=True)
+              f"{sum(len(c) for _, c in suspects)} suspect (unit, call) pairs", flush=True)
         max_bytes = int(args.max_mb * 1e6)
-        jobs = [(u, c, max_bytes) for u, c in sorted(suspects)]
+        jobs = [(u, calls, max_bytes, ref) for u, calls in sorted(suspects)]
         found = []
-        for r in pool.imap_unordered(confirm, jobs):
-            if r[2] >= 2.5:
-                found.append(r)
-                print(f"  {r[0]!r} {r[1]}: {r[2]:.2f}", flush=True)
-        print(f"confirmed {len(jobs)} suspects: {time.perf_counter() - t0:.0f} s", flush=True)
-    print(f"{'unit':<16} {'call':<14} {'t(2n)/t(n)':>10} {'reference':>9} {'t(n) ms':>9} "
-          f"{'n bytes':>10}")
-    for unit, call, ratio, ta, n, a in sorted(found, key=lambda r: -r[2]):
-        peer, _ = reference_growth(ref, repeated(unit), n)
-        print(f"{unit!r:<16} {call:<14} {ratio:10.2f} {fmt_ratio(peer):>9} {ta * 1e3:9.1f} "
-              f"{a:10d}", flush=True)
-    print(f"sweep: {len(found)} of {len(units)} units grow by 2.5 or more "
+        for unit, rows in pool.imap_unordered(confirm, jobs):
+            for call, ratio, ta, n, a, peer, ref_n in rows:
+                if ratio >= 2.5:
+                    found.append((unit, call, ratio, peer, ta, a, ref_n))
+                    print(f"  {unit!r} {call}: {ratio:.2f} (reference {fmt_ratio(peer)})", flush=True)
+        print(f"confirmed {sum(len(c) for _, c in suspects)} suspect (unit, call) pairs: "
+              f"{time.perf_counter() - t0:.0f} s", flush=True)
+    width = max([16] + [len(repr(r[0])) for r in found])
+    print(f"{'unit':<{width}} {'call':<14} {'t(2n)/t(n)':>10} {'reference':>9} {'t(n) ms':>9} "
+          f"{'n bytes':>10} {'ref n':>10}")
+    for unit, call, ratio, peer, ta, a, ref_n in sorted(found, key=lambda r: -r[2]):
+        print(f"{unit!r:<{width}} {call:<14} {ratio:10.2f} {fmt_ratio(peer):>9} {ta * 1e3:9.1f} "
+              f"{a:10d} {ref_n or '-':>10}", flush=True)
+    print(f"{label}: {len(found)} (unit, call) pairs of {len(units)} units grow by 2.5 or more "
           f"({time.perf_counter() - t0:.0f} s)")
 
 
@@ -550,55 +575,66 @@ def screen2(shape):
 
 
 def confirm2(job):
-    """The growth of one suspect call at the full budget and, where it reaches 2.5,
-    the reference's growth on the same notes."""
-    shape, call, max_bytes, ref = job
+    """The growth of each suspect call of one shape at the full budget and,
+    where it reaches 2.5, the reference's growth on the same notes."""
+    shape, calls, max_bytes, ref = job
     make = two_part_shapes.sized(shape)
-    fn = CALLS[call]
-    ratio, ta, n, a, b = growth(fn, make, max_bytes)
-    if ratio >= 2.5:
-        # Once more, best of five: on a busy machine a burst of load during
-        # the larger note's runs can pass for growth.
-        text, twice = make(n), make(2 * n)
-        ratio = min(ratio, best(fn, twice, 5) / max(best(fn, text, 5), 1e-6))
-    peer, ref_n = reference_growth(ref, make, n) if ratio >= 2.5 else (None, None)
-    return shape, call, ratio, peer, ta, a, ref_n
+    rows = []
+    for call in calls:
+        fn = CALLS[call]
+        ratio, ta, n, a, b = growth(fn, make, max_bytes)
+        if ratio >= 2.5:
+            # Once more, best of five: on a busy machine a burst of load during
+            # the larger note's runs can pass for growth.
+            text, twice = make(n), make(2 * n)
+            ratio = min(ratio, best(fn, twice, 5) / max(best(fn, text, 5), 1e-6))
+        rows.append((call, ratio, ta, n, a))
+    return shape, with_reference(rows, ref, make)
 
 
 def run_sweep2(args, ref):
-    t0 = time.perf_counter()
     shapes = two_part_shapes.shapes(args.prefixes)
     print(f"sweep2: {len(shapes)} shapes prefix*k + middle + suffix*k, screened to "
           f"{args.screen_ms:g} ms or {args.screen_mb:g} MB", flush=True)
+    run_shape_sweep("sweep2", shapes, args, ref)
+
+
+def run_shape_sweep(label, shapes, args, ref):
+    """Screens every two-part shape, confirms the suspects and prints those
+    that grow by 2.5 or more, with the reference's growth."""
+    t0 = time.perf_counter()
     suspects = []
     with multiprocessing.Pool(args.jobs, _screen2_init, ((args.screen_ms / 1e3, int(args.screen_mb * 1e6),
                                                           args.screen2_ratio),)) as pool:
         for i, (shape, calls) in enumerate(pool.imap_unordered(screen2, shapes, chunksize=8)):
+            if calls:
+                suspects.append((shape, calls))
             for call in calls:
-                suspects.append((shape, call))
                 print(f"  suspect {two_part_shapes.name(shape)} {call}", flush=True)
             if (i + 1) % 1000 == 0:
-                print(f"  screened {i + 1}, suspects {len(suspects)}, "
+                print(f"  screened {i + 1}, suspect shapes {len(suspects)}, "
                       f"{time.perf_counter() - t0:.0f} s", flush=True)
+        pairs = sum(len(calls) for _, calls in suspects)
         print(f"screened {len(shapes)} shapes in {time.perf_counter() - t0:.0f} s: "
-              f"{len(suspects)} suspect (shape, call) pairs", flush=True)
+              f"{pairs} suspect (shape, call) pairs", flush=True)
         max_bytes = int(args.max_mb * 1e6)
         found = []
-        jobs = [(shape, call, max_bytes, ref) for shape, call in suspects]
-        for row in pool.imap_unordered(confirm2, jobs):
-            shape, call, ratio, peer, ta, a, ref_n = row
-            if ratio < 2.5:
-                continue
-            found.append(row)
-            print(f"  {two_part_shapes.name(shape)} {call}: {ratio:.2f} (reference "
-                  f"{fmt_ratio(peer)}), {ta * 1e3:.1f} ms at {a} bytes", flush=True)
-        print(f"confirmed {len(jobs)} suspects: {time.perf_counter() - t0:.0f} s", flush=True)
-    print(f"{'shape':<48} {'call':<14} {'t(2n)/t(n)':>10} {'reference':>9} {'t(n) ms':>9} "
+        jobs = [(shape, calls, max_bytes, ref) for shape, calls in suspects]
+        for shape, rows in pool.imap_unordered(confirm2, jobs):
+            for call, ratio, ta, n, a, peer, ref_n in rows:
+                if ratio < 2.5:
+                    continue
+                found.append((shape, call, ratio, peer, ta, a, ref_n))
+                print(f"  {two_part_shapes.name(shape)} {call}: {ratio:.2f} (reference "
+                      f"{fmt_ratio(peer)}), {ta * 1e3:.1f} ms at {a} bytes", flush=True)
+        print(f"confirmed {pairs} suspects: {time.perf_counter() - t0:.0f} s", flush=True)
+    width = max([48] + [len(two_part_shapes.name(r[0])) for r in found])
+    print(f"{'shape':<{width}} {'call':<14} {'t(2n)/t(n)':>10} {'reference':>9} {'t(n) ms':>9} "
           f"{'n bytes':>10} {'ref n':>10}")
     for shape, call, ratio, peer, ta, a, ref_n in sorted(found, key=lambda r: -r[2]):
-        print(f"{two_part_shapes.name(shape):<48} {call:<14} {ratio:10.2f} {fmt_ratio(peer):>9} "
+        print(f"{two_part_shapes.name(shape):<{width}} {call:<14} {ratio:10.2f} {fmt_ratio(peer):>9} "
               f"{ta * 1e3:9.1f} {a:10d} {ref_n or '-':>10}", flush=True)
-    print(f"sweep2: {len(found)} (shape, call) pairs of {len(shapes)} shapes grow by 2.5 or more "
+    print(f"{label}: {len(found)} (shape, call) pairs of {len(shapes)} shapes grow by 2.5 or more "
           f"({time.perf_counter() - t0:.0f} s)")
 
 
@@ -627,8 +663,11 @@ def main():
         args.prefixes = two_part_shapes.prefixes_from(args.prefixes)
     except ValueError as e:
         ap.error(str(e))
+    sweeps = (args.sweep, args.depth_sweep, args.sweep2)
+    if sum(sweeps) > 1:
+        ap.error("choose one of --sweep, --depth-sweep and --sweep2")
     if args.max_mb is None:
-        args.max_mb = 8 if args.sweep or args.sweep2 or args.depth_sweep else 32
+        args.max_mb = 8 if any(sweeps) else 32
     ref = find_reference(args.ref, not args.no_ref)
     if args.depth_sweep:
         run_depth_sweep(args, ref)
