@@ -68,6 +68,23 @@ code blocks and container markers before "|" lines, whose confirmation
 takes seconds each; on a busy machine the time of a call also steps up
 where the note's working memory outgrows a cache, which the screen can
 take for growth and the confirmation (at 0.2 s, best of five) drops.
+
+Opener sweep (--opener-sweep) tries every block opener of
+bench/opener_shapes.py on a first line of k characters followed by k short
+lines ("\n" or "a\n"), so that a block that reads its first line again for
+each later line grows by 4 a doubling: HTML blocks of every kind (those
+that end at "</script>", "</pre>", "</style>", "</textarea>", "-->",
+"?>", ">" or "]]>", those that end at a blank line), fences (a long info
+string, a long first line, a long fence), "$$", "---" and "+++" blocks,
+headings, setext underlines, thematic breaks, block quotes, list and task
+items, footnote and link reference definitions (long body, destination,
+open title, label), table header and body cells, indented code and a
+paragraph; each at the top level, in a block quote and in a list item
+(later lines indented under it or not), with "\n" and with "\r\n" line
+endings: about 800 shapes. They are screened and confirmed as in --sweep2.
+
+    python3 bench/bench_pathological.py --opener-sweep [--jobs 3] [--screen-ms 20]
+        [--screen-mb 4] [--screen2-ratio 2.3] [--max-mb 8]
 """
 
 import argparse
@@ -84,6 +101,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "python"))
 
 from quenbrix import _core  # noqa: E402
+import opener_shapes  # noqa: E402
 import two_part_shapes  # noqa: E402
 
 
@@ -599,6 +617,16 @@ def run_sweep2(args, ref):
     run_shape_sweep("sweep2", shapes, args, ref)
 
 
+def run_opener_sweep(args, ref):
+    """Block openers on a long first line, then many short lines (bench/opener_shapes.py)."""
+    shapes = opener_shapes.shapes()
+    print(f"opener sweep: {len(opener_shapes.OPENERS)} openers, {len(opener_shapes.CONTAINERS)} "
+          f"containers, {len(opener_shapes.SHORT_LINES)} short lines, 2 line endings: "
+          f"{len(shapes)} shapes, screened to {args.screen_ms:g} ms or {args.screen_mb:g} MB",
+          flush=True)
+    run_shape_sweep("opener sweep", shapes, args, ref)
+
+
 def run_shape_sweep(label, shapes, args, ref):
     """Screens every two-part shape, confirms the suspects and prints those
     that grow by 2.5 or more, with the reference's growth."""
@@ -653,9 +681,14 @@ def main():
     ap.add_argument("--depth-sweep", action="store_true",
                     help="lines of every start under deep containers")
     ap.add_argument("--sweep2", action="store_true", help="sweep prefix*k + middle + suffix*k")
-    ap.add_argument("--screen-ms", type=float, default=20, help="screen budget of one call (--sweep2)")
-    ap.add_argument("--screen-mb", type=float, default=4, help="largest note screened (--sweep2)")
-    ap.add_argument("--screen2-ratio", type=float, default=2.3, help="growth of a suspect (--sweep2)")
+    ap.add_argument("--opener-sweep", action="store_true",
+                    help="sweep block openers on a long first line, then many short lines")
+    ap.add_argument("--screen-ms", type=float, default=20,
+                    help="screen budget of one call (--sweep2, --opener-sweep)")
+    ap.add_argument("--screen-mb", type=float, default=4,
+                    help="largest note screened (--sweep2, --opener-sweep)")
+    ap.add_argument("--screen2-ratio", type=float, default=2.3,
+                    help="growth of a suspect (--sweep2, --opener-sweep)")
     ap.add_argument("--prefixes", default="",
                     help="comma-separated prefixes of the shapes tried, backslash escapes read (--sweep2)")
     args = ap.parse_args()
@@ -663,9 +696,9 @@ def main():
         args.prefixes = two_part_shapes.prefixes_from(args.prefixes)
     except ValueError as e:
         ap.error(str(e))
-    sweeps = (args.sweep, args.depth_sweep, args.sweep2)
+    sweeps = (args.sweep, args.depth_sweep, args.sweep2, args.opener_sweep)
     if sum(sweeps) > 1:
-        ap.error("choose one of --sweep, --depth-sweep and --sweep2")
+        ap.error("choose one of --sweep, --depth-sweep, --sweep2 and --opener-sweep")
     if args.max_mb is None:
         args.max_mb = 8 if any(sweeps) else 32
     ref = find_reference(args.ref, not args.no_ref)
@@ -673,6 +706,8 @@ def main():
         run_depth_sweep(args, ref)
     elif args.sweep2:
         run_sweep2(args, ref)
+    elif args.opener_sweep:
+        run_opener_sweep(args, ref)
     elif args.sweep:
         run_sweep(args, ref)
     else:
