@@ -69,6 +69,25 @@ takes seconds each; on a busy machine the time of a call also steps up
 where the note's working memory outgrows a cache, which the screen can
 take for growth and the confirmation (at 0.2 s, best of five) drops.
 
+Container sweep (--container-sweep) is the sweep above over the units of
+bench/container_units.py instead: a container marker (">", "> ", "- ",
+"* ", "1. ", "1) ", "[^a]: ", "> > ") and a line start, in one of seven
+forms of one or two lines (the start on the marker's line, again on a
+continuation line, followed by a continued text line, after a blank line,
+after a thematic break, on an indented line after an item and a blank
+line, and that followed by a text line: ">---\n", "1. ---\n   ---\n",
+"***\n> ---\n", "- item\n\n  ---\n  text\n"), each with "\n" and with
+"\r\n" line endings, repeated k times. The line starts are every string of
+one to --max-len (2) characters over --chars (by default "-*_=+`~<>#$|:![].",
+space and "a"), and runs of each of those characters of three to eight,
+alone, and of three and four followed by " ", "a" or " a", and spaced out
+("- - -"). About 69,000 units; they are screened and their suspects
+confirmed as in --sweep, with the reference measured once for each unit
+that grows.
+
+    python3 bench/bench_pathological.py --container-sweep [--jobs 3] [--max-len 2]
+        [--chars SET] [--screen-bytes 8000] [--screen-ratio 6] [--max-mb 8]
+
 Opener sweep (--opener-sweep) tries every block opener of
 bench/opener_shapes.py on a first line of k characters followed by k short
 lines ("\n" or "a\n"), so that a block that reads its first line again for
@@ -101,6 +120,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "python"))
 
 from quenbrix import _core  # noqa: E402
+import container_units  # noqa: E402
 import opener_shapes  # noqa: E402
 import two_part_shapes  # noqa: E402
 
@@ -435,6 +455,18 @@ def run_sweep(args, ref):
     run_unit_sweep("sweep", units, args, ref, t0)
 
 
+def run_container_sweep(args, ref):
+    """Units of a container marker and a line start (bench/container_units.py)."""
+    chars = sweep_chars(args, container_units.ALPHABET)
+    t0 = time.perf_counter()
+    units = container_units.units(chars, args.max_len)
+    print(f"container sweep: {len(container_units.MARKERS)} markers, {len(container_units.FORMS)} "
+          f"forms, {len(container_units.line_starts(chars, args.max_len))} line starts "
+          f"(every one of 1 to {args.max_len} of {len(chars)} characters, and runs), "
+          f"2 line endings: {len(units)} units", flush=True)
+    run_unit_sweep("container sweep", units, args, ref, t0)
+
+
 def run_unit_sweep(label, units, args, ref, t0):
     """Screens every unit repeated, confirms the suspects and prints those
     that grow by 2.5 or more, with the reference's growth."""
@@ -674,12 +706,17 @@ def main():
     ap.add_argument("--no-ref", action="store_true", help="skip the reference parser")
     ap.add_argument("--sweep", action="store_true", help="sweep short repeated units")
     ap.add_argument("--jobs", type=int, default=os.cpu_count())
-    ap.add_argument("--max-len", type=int, default=4)
-    ap.add_argument("--chars", default="", help="characters of the sweep's units")
+    ap.add_argument("--max-len", type=int, default=None,
+                    help="longest unit (--sweep, 4) or longest line start of every "
+                         "combination (--container-sweep, 2)")
+    ap.add_argument("--chars", default="",
+                    help="characters of the units (--sweep) or line starts (--container-sweep)")
     ap.add_argument("--screen-bytes", type=int, default=8000)
     ap.add_argument("--screen-ratio", type=float, default=6.0)
     ap.add_argument("--depth-sweep", action="store_true",
                     help="lines of every start under deep containers")
+    ap.add_argument("--container-sweep", action="store_true",
+                    help="sweep units of a container marker and a line start")
     ap.add_argument("--sweep2", action="store_true", help="sweep prefix*k + middle + suffix*k")
     ap.add_argument("--opener-sweep", action="store_true",
                     help="sweep block openers on a long first line, then many short lines")
@@ -696,14 +733,18 @@ def main():
         args.prefixes = two_part_shapes.prefixes_from(args.prefixes)
     except ValueError as e:
         ap.error(str(e))
-    sweeps = (args.sweep, args.depth_sweep, args.sweep2, args.opener_sweep)
+    sweeps = (args.sweep, args.depth_sweep, args.container_sweep, args.sweep2, args.opener_sweep)
     if sum(sweeps) > 1:
-        ap.error("choose one of --sweep, --depth-sweep, --sweep2 and --opener-sweep")
+        ap.error("choose one of --sweep, --depth-sweep, --container-sweep, --sweep2 and --opener-sweep")
     if args.max_mb is None:
         args.max_mb = 8 if any(sweeps) else 32
+    if args.max_len is None:
+        args.max_len = 2 if args.container_sweep else 4
     ref = find_reference(args.ref, not args.no_ref)
     if args.depth_sweep:
         run_depth_sweep(args, ref)
+    elif args.container_sweep:
+        run_container_sweep(args, ref)
     elif args.sweep2:
         run_sweep2(args, ref)
     elif args.opener_sweep:
