@@ -68,6 +68,42 @@ code blocks and container markers before "|" lines, whose confirmation
 takes seconds each; on a busy machine the time of a call also steps up
 where the note's working memory outgrows a cache, which the screen can
 take for growth and the confirmation (at 0.2 s, best of five) drops.
+
+Container sweep (--container-sweep) is the sweep above over the units of
+bench/container_units.py instead: a container marker (">", "> ", "- ",
+"* ", "1. ", "1) ", "[^a]: ", "> > ") and a line start, in one of seven
+forms of one or two lines (the start on the marker's line, again on a
+continuation line, followed by a continued text line, after a blank line,
+after a thematic break, on an indented line after an item and a blank
+line, and that followed by a text line: ">---\n", "1. ---\n   ---\n",
+"***\n> ---\n", "- item\n\n  ---\n  text\n"), each with "\n" and with
+"\r\n" line endings, repeated k times. The line starts are every string of
+one to --max-len (2) characters over --chars (by default "-*_=+`~<>#$|:![].",
+space and "a"), and runs of each of those characters of three to eight,
+alone, and of three and four followed by " ", "a" or " a", and spaced out
+("- - -"). About 69,000 units; they are screened and their suspects
+confirmed as in --sweep, with the reference measured once for each unit
+that grows.
+
+    python3 bench/bench_pathological.py --container-sweep [--jobs 3] [--max-len 2]
+        [--chars SET] [--screen-bytes 8000] [--screen-ratio 6] [--max-mb 8]
+
+Opener sweep (--opener-sweep) tries every block opener of
+bench/opener_shapes.py on a first line of k characters followed by k short
+lines ("\n" or "a\n"), so that a block that reads its first line again for
+each later line grows by 4 a doubling: HTML blocks of every kind (those
+that end at "</script>", "</pre>", "</style>", "</textarea>", "-->",
+"?>", ">" or "]]>", those that end at a blank line), fences (a long info
+string, a long first line, a long fence), "$$", "---" and "+++" blocks,
+headings, setext underlines, thematic breaks, block quotes, list and task
+items, footnote and link reference definitions (long body, destination,
+open title, label), table header and body cells, indented code and a
+paragraph; each at the top level, in a block quote and in a list item
+(later lines indented under it or not), with "\n" and with "\r\n" line
+endings: about 800 shapes. They are screened and confirmed as in --sweep2.
+
+    python3 bench/bench_pathological.py --opener-sweep [--jobs 3] [--screen-ms 20]
+        [--screen-mb 4] [--screen2-ratio 2.3] [--max-mb 8]
 """
 
 import argparse
@@ -84,6 +120,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "python"))
 
 from quenbrix import _core  # noqa: E402
+import container_units  # noqa: E402
+import opener_shapes  # noqa: E402
 import two_part_shapes  # noqa: E402
 
 
@@ -385,44 +423,81 @@ def screen(unit):
     return unit, suspect
 
 
+def with_reference(rows, ref, make):
+    """`rows` (call, ratio, ta, n, a) of one note shape, each with the
+    reference's growth and its n added where the ratio reaches 2.5. The
+    reference is timed once, at the n of the first such row: it parses the
+    same notes whichever of our calls grew."""
+    grown = [r for r in rows if r[1] >= 2.5]
+    peer = reference_growth(ref, make, grown[0][3]) if grown else (None, None)
+    return [r + (peer if r[1] >= 2.5 else (None, None)) for r in rows]
+
+
 def confirm(job):
-    unit, call, max_bytes = job
-    ratio, ta, n, a, b = growth(CALLS[call], repeated(unit), max_bytes)
-    return unit, call, ratio, ta, n, a
+    """The growth of each suspect call of one unit, with the reference's growth."""
+    unit, calls, max_bytes, ref = job
+    make = repeated(unit)
+    rows = [(call,) + growth(CALLS[call], make, max_bytes)[:4] for call in calls]
+    return unit, with_reference(rows, ref, make)
+
+
+def sweep_chars(args, default):
+    chars = args.chars.encode().decode("unicode_escape") if args.chars else default
+    return "".join(sorted(set(chars)))
 
 
 def run_sweep(args, ref):
-    chars = args.chars.encode().decode("unicode_escape") if args.chars else SWEEP_CHARS
-    chars = "".join(sorted(set(chars)))
+    chars = sweep_chars(args, SWEEP_CHARS)
     t0 = time.perf_counter()
     units = list(sweep_units(chars, args.max_len))
     print(f"sweep: {len(chars)} characters, units of 1 to {args.max_len}: "
           f"{len(units)} after skipping repetitions and rotations", flush=True)
+    run_unit_sweep("sweep", units, args, ref, t0)
+
+
+def run_container_sweep(args, ref):
+    """Units of a container marker and a line start (bench/container_units.py)."""
+    chars = sweep_chars(args, container_units.ALPHABET)
+    t0 = time.perf_counter()
+    units = container_units.units(chars, args.max_len)
+    print(f"container sweep: {len(container_units.MARKERS)} markers, {len(container_units.FORMS)} "
+          f"forms, {len(container_units.line_starts(chars, args.max_len))} line starts "
+          f"(every one of 1 to {args.max_len} of {len(chars)} characters, and runs), "
+          f"2 line endings: {len(units)} units", flush=True)
+    run_unit_sweep("container sweep", units, args, ref, t0)
+
+
+def run_unit_sweep(label, units, args, ref, t0):
+    """Screens every unit repeated, confirms the suspects and prints those
+    that grow by 2.5 or more, with the reference's growth."""
     suspects = []
     with multiprocessing.Pool(args.jobs, _screen_init,
                               ((args.screen_bytes, args.screen_ratio),)) as pool:
         for i, (unit, calls) in enumerate(pool.imap_unordered(screen, units, chunksize=64)):
-            suspects += [(unit, call) for call in calls]
+            if calls:
+                suspects.append((unit, calls))
             if (i + 1) % 50_000 == 0:
-                print(f"  screened {i + 1}, suspects {len(suspects)}, "
+                print(f"  screened {i + 1}, suspect units {len(suspects)}, "
                       f"{time.perf_counter() - t0:.0f} s", flush=True)
         print(f"screened {len(units)} units in {time.perf_counter() - t0:.0f} s: "
-              f"{len(suspects)} suspect (unit, call) pairs", flush=True)
+              f"{sum(len(c) for _, c in suspects)} suspect (unit, call) pairs", flush=True)
         max_bytes = int(args.max_mb * 1e6)
-        jobs = [(u, c, max_bytes) for u, c in sorted(suspects)]
+        jobs = [(u, calls, max_bytes, ref) for u, calls in sorted(suspects)]
         found = []
-        for r in pool.imap_unordered(confirm, jobs):
-            if r[2] >= 2.5:
-                found.append(r)
-                print(f"  {r[0]!r} {r[1]}: {r[2]:.2f}", flush=True)
-        print(f"confirmed {len(jobs)} suspects: {time.perf_counter() - t0:.0f} s", flush=True)
-    print(f"{'unit':<16} {'call':<14} {'t(2n)/t(n)':>10} {'reference':>9} {'t(n) ms':>9} "
-          f"{'n bytes':>10}")
-    for unit, call, ratio, ta, n, a in sorted(found, key=lambda r: -r[2]):
-        peer, _ = reference_growth(ref, repeated(unit), n)
-        print(f"{unit!r:<16} {call:<14} {ratio:10.2f} {fmt_ratio(peer):>9} {ta * 1e3:9.1f} "
-              f"{a:10d}", flush=True)
-    print(f"sweep: {len(found)} of {len(units)} units grow by 2.5 or more "
+        for unit, rows in pool.imap_unordered(confirm, jobs):
+            for call, ratio, ta, n, a, peer, ref_n in rows:
+                if ratio >= 2.5:
+                    found.append((unit, call, ratio, peer, ta, a, ref_n))
+                    print(f"  {unit!r} {call}: {ratio:.2f} (reference {fmt_ratio(peer)})", flush=True)
+        print(f"confirmed {sum(len(c) for _, c in suspects)} suspect (unit, call) pairs: "
+              f"{time.perf_counter() - t0:.0f} s", flush=True)
+    width = max([16] + [len(repr(r[0])) for r in found])
+    print(f"{'unit':<{width}} {'call':<14} {'t(2n)/t(n)':>10} {'reference':>9} {'t(n) ms':>9} "
+          f"{'n bytes':>10} {'ref n':>10}")
+    for unit, call, ratio, peer, ta, a, ref_n in sorted(found, key=lambda r: -r[2]):
+        print(f"{unit!r:<{width}} {call:<14} {ratio:10.2f} {fmt_ratio(peer):>9} {ta * 1e3:9.1f} "
+              f"{a:10d} {ref_n or '-':>10}", flush=True)
+    print(f"{label}: {len(found)} (unit, call) pairs of {len(units)} units grow by 2.5 or more "
           f"({time.perf_counter() - t0:.0f} s)")
 
 
@@ -550,55 +625,76 @@ def screen2(shape):
 
 
 def confirm2(job):
-    """The growth of one suspect call at the full budget and, where it reaches 2.5,
-    the reference's growth on the same notes."""
-    shape, call, max_bytes, ref = job
+    """The growth of each suspect call of one shape at the full budget and,
+    where it reaches 2.5, the reference's growth on the same notes."""
+    shape, calls, max_bytes, ref = job
     make = two_part_shapes.sized(shape)
-    fn = CALLS[call]
-    ratio, ta, n, a, b = growth(fn, make, max_bytes)
-    if ratio >= 2.5:
-        # Once more, best of five: on a busy machine a burst of load during
-        # the larger note's runs can pass for growth.
-        text, twice = make(n), make(2 * n)
-        ratio = min(ratio, best(fn, twice, 5) / max(best(fn, text, 5), 1e-6))
-    peer, ref_n = reference_growth(ref, make, n) if ratio >= 2.5 else (None, None)
-    return shape, call, ratio, peer, ta, a, ref_n
+    rows = []
+    for call in calls:
+        fn = CALLS[call]
+        ratio, ta, n, a, b = growth(fn, make, max_bytes)
+        if ratio >= 2.5:
+            # Once more, best of five: on a busy machine a burst of load during
+            # the larger note's runs can pass for growth.
+            text, twice = make(n), make(2 * n)
+            ratio = min(ratio, best(fn, twice, 5) / max(best(fn, text, 5), 1e-6))
+        rows.append((call, ratio, ta, n, a))
+    return shape, with_reference(rows, ref, make)
 
 
 def run_sweep2(args, ref):
-    t0 = time.perf_counter()
     shapes = two_part_shapes.shapes(args.prefixes)
     print(f"sweep2: {len(shapes)} shapes prefix*k + middle + suffix*k, screened to "
           f"{args.screen_ms:g} ms or {args.screen_mb:g} MB", flush=True)
+    run_shape_sweep("sweep2", shapes, args, ref)
+
+
+def run_opener_sweep(args, ref):
+    """Block openers on a long first line, then many short lines (bench/opener_shapes.py)."""
+    shapes = opener_shapes.shapes()
+    print(f"opener sweep: {len(opener_shapes.OPENERS)} openers, {len(opener_shapes.CONTAINERS)} "
+          f"containers, {len(opener_shapes.SHORT_LINES)} short lines, 2 line endings: "
+          f"{len(shapes)} shapes, screened to {args.screen_ms:g} ms or {args.screen_mb:g} MB",
+          flush=True)
+    run_shape_sweep("opener sweep", shapes, args, ref)
+
+
+def run_shape_sweep(label, shapes, args, ref):
+    """Screens every two-part shape, confirms the suspects and prints those
+    that grow by 2.5 or more, with the reference's growth."""
+    t0 = time.perf_counter()
     suspects = []
     with multiprocessing.Pool(args.jobs, _screen2_init, ((args.screen_ms / 1e3, int(args.screen_mb * 1e6),
                                                           args.screen2_ratio),)) as pool:
         for i, (shape, calls) in enumerate(pool.imap_unordered(screen2, shapes, chunksize=8)):
+            if calls:
+                suspects.append((shape, calls))
             for call in calls:
-                suspects.append((shape, call))
                 print(f"  suspect {two_part_shapes.name(shape)} {call}", flush=True)
             if (i + 1) % 1000 == 0:
-                print(f"  screened {i + 1}, suspects {len(suspects)}, "
+                print(f"  screened {i + 1}, suspect shapes {len(suspects)}, "
                       f"{time.perf_counter() - t0:.0f} s", flush=True)
+        pairs = sum(len(calls) for _, calls in suspects)
         print(f"screened {len(shapes)} shapes in {time.perf_counter() - t0:.0f} s: "
-              f"{len(suspects)} suspect (shape, call) pairs", flush=True)
+              f"{pairs} suspect (shape, call) pairs", flush=True)
         max_bytes = int(args.max_mb * 1e6)
         found = []
-        jobs = [(shape, call, max_bytes, ref) for shape, call in suspects]
-        for row in pool.imap_unordered(confirm2, jobs):
-            shape, call, ratio, peer, ta, a, ref_n = row
-            if ratio < 2.5:
-                continue
-            found.append(row)
-            print(f"  {two_part_shapes.name(shape)} {call}: {ratio:.2f} (reference "
-                  f"{fmt_ratio(peer)}), {ta * 1e3:.1f} ms at {a} bytes", flush=True)
-        print(f"confirmed {len(jobs)} suspects: {time.perf_counter() - t0:.0f} s", flush=True)
-    print(f"{'shape':<48} {'call':<14} {'t(2n)/t(n)':>10} {'reference':>9} {'t(n) ms':>9} "
+        jobs = [(shape, calls, max_bytes, ref) for shape, calls in suspects]
+        for shape, rows in pool.imap_unordered(confirm2, jobs):
+            for call, ratio, ta, n, a, peer, ref_n in rows:
+                if ratio < 2.5:
+                    continue
+                found.append((shape, call, ratio, peer, ta, a, ref_n))
+                print(f"  {two_part_shapes.name(shape)} {call}: {ratio:.2f} (reference "
+                      f"{fmt_ratio(peer)}), {ta * 1e3:.1f} ms at {a} bytes", flush=True)
+        print(f"confirmed {pairs} suspects: {time.perf_counter() - t0:.0f} s", flush=True)
+    width = max([48] + [len(two_part_shapes.name(r[0])) for r in found])
+    print(f"{'shape':<{width}} {'call':<14} {'t(2n)/t(n)':>10} {'reference':>9} {'t(n) ms':>9} "
           f"{'n bytes':>10} {'ref n':>10}")
     for shape, call, ratio, peer, ta, a, ref_n in sorted(found, key=lambda r: -r[2]):
-        print(f"{two_part_shapes.name(shape):<48} {call:<14} {ratio:10.2f} {fmt_ratio(peer):>9} "
+        print(f"{two_part_shapes.name(shape):<{width}} {call:<14} {ratio:10.2f} {fmt_ratio(peer):>9} "
               f"{ta * 1e3:9.1f} {a:10d} {ref_n or '-':>10}", flush=True)
-    print(f"sweep2: {len(found)} (shape, call) pairs of {len(shapes)} shapes grow by 2.5 or more "
+    print(f"{label}: {len(found)} (shape, call) pairs of {len(shapes)} shapes grow by 2.5 or more "
           f"({time.perf_counter() - t0:.0f} s)")
 
 
@@ -610,16 +706,26 @@ def main():
     ap.add_argument("--no-ref", action="store_true", help="skip the reference parser")
     ap.add_argument("--sweep", action="store_true", help="sweep short repeated units")
     ap.add_argument("--jobs", type=int, default=os.cpu_count())
-    ap.add_argument("--max-len", type=int, default=4)
-    ap.add_argument("--chars", default="", help="characters of the sweep's units")
+    ap.add_argument("--max-len", type=int, default=None,
+                    help="longest unit (--sweep, 4) or longest line start of every "
+                         "combination (--container-sweep, 2)")
+    ap.add_argument("--chars", default="",
+                    help="characters of the units (--sweep) or line starts (--container-sweep)")
     ap.add_argument("--screen-bytes", type=int, default=8000)
     ap.add_argument("--screen-ratio", type=float, default=6.0)
     ap.add_argument("--depth-sweep", action="store_true",
                     help="lines of every start under deep containers")
+    ap.add_argument("--container-sweep", action="store_true",
+                    help="sweep units of a container marker and a line start")
     ap.add_argument("--sweep2", action="store_true", help="sweep prefix*k + middle + suffix*k")
-    ap.add_argument("--screen-ms", type=float, default=20, help="screen budget of one call (--sweep2)")
-    ap.add_argument("--screen-mb", type=float, default=4, help="largest note screened (--sweep2)")
-    ap.add_argument("--screen2-ratio", type=float, default=2.3, help="growth of a suspect (--sweep2)")
+    ap.add_argument("--opener-sweep", action="store_true",
+                    help="sweep block openers on a long first line, then many short lines")
+    ap.add_argument("--screen-ms", type=float, default=20,
+                    help="screen budget of one call (--sweep2, --opener-sweep)")
+    ap.add_argument("--screen-mb", type=float, default=4,
+                    help="largest note screened (--sweep2, --opener-sweep)")
+    ap.add_argument("--screen2-ratio", type=float, default=2.3,
+                    help="growth of a suspect (--sweep2, --opener-sweep)")
     ap.add_argument("--prefixes", default="",
                     help="comma-separated prefixes of the shapes tried, backslash escapes read (--sweep2)")
     args = ap.parse_args()
@@ -627,13 +733,22 @@ def main():
         args.prefixes = two_part_shapes.prefixes_from(args.prefixes)
     except ValueError as e:
         ap.error(str(e))
+    sweeps = (args.sweep, args.depth_sweep, args.container_sweep, args.sweep2, args.opener_sweep)
+    if sum(sweeps) > 1:
+        ap.error("choose one of --sweep, --depth-sweep, --container-sweep, --sweep2 and --opener-sweep")
     if args.max_mb is None:
-        args.max_mb = 8 if args.sweep or args.sweep2 or args.depth_sweep else 32
+        args.max_mb = 8 if any(sweeps) else 32
+    if args.max_len is None:
+        args.max_len = 2 if args.container_sweep else 4
     ref = find_reference(args.ref, not args.no_ref)
     if args.depth_sweep:
         run_depth_sweep(args, ref)
+    elif args.container_sweep:
+        run_container_sweep(args, ref)
     elif args.sweep2:
         run_sweep2(args, ref)
+    elif args.opener_sweep:
+        run_opener_sweep(args, ref)
     elif args.sweep:
         run_sweep(args, ref)
     else:

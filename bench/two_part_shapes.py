@@ -55,17 +55,25 @@ def shapes(prefixes=PREFIXES):
     return list(dict.fromkeys((p, m, s) for p in prefixes for m in MIDDLES for s in SUFFIXES))
 
 
-def make_note(prefix, middle, suffix, k):
-    return prefix * k + middle + suffix * k
+def parts(shape):
+    """(head, prefix, middle, suffix) of a shape: the shapes above have no
+    head; others (bench/opener_shapes.py) put a fixed text before the
+    prefix."""
+    return tuple(shape) if len(shape) == 4 else ("",) + tuple(shape)
+
+
+def make_note(prefix, middle, suffix, k, head=""):
+    return head + prefix * k + middle + suffix * k
 
 
 def sized(shape):
     """A maker of the note of `shape` at about n characters (k chosen from n)."""
-    prefix, middle, suffix = shape
+    head, prefix, middle, suffix = parts(shape)
     unit = len(prefix) + len(suffix)
-    return lambda n: make_note(prefix, middle, suffix, max(1, n // unit))
+    return lambda n: make_note(prefix, middle, suffix, max(1, n // unit), head)
 
 
 def name(shape):
-    prefix, middle, suffix = shape
-    return f"{prefix!r}*k+{middle!r}+{suffix!r}*k"
+    head, prefix, middle, suffix = parts(shape)
+    start = f"{head!r}+" if head else ""
+    return f"{start}{prefix!r}*k+{middle!r}+{suffix!r}*k"
