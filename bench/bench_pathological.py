@@ -185,6 +185,27 @@ NOTES.update({
     "ATX headings ending in a lone CR": lambda n: "\r#" * (n // 2),
 })
 
+# HTML blocks that end at a marker, opened by a long first line, then many
+# short lines; and "---" lines that could open a metadata block inside a
+# container, where no closing line follows at column 0.
+NOTES.update({
+    "html comment openers, then empty lines": lambda n: "<!--" * (n // 8) + "\n" * (n // 2),
+    "html comment with a long first line": lambda n: "<!--" + "a" * (n // 2) + "\n" * (n // 2),
+    "script block with a long first line": lambda n: (
+        "<script>" + "x" * (n // 2) + "\n" + "y\n" * (n // 4) + "</script>\n"
+    ),
+    "processing instruction with a long first line in a quote": lambda n: (
+        "> <?" + "x" * (n // 2) + "\n" + "> y\n" * (n // 8)
+    ),
+    "cdata with a long first line in an item": lambda n: (
+        "- <![CDATA[" + "x" * (n // 2) + "\n" + "  y\n" * (n // 8)
+    ),
+    "metadata openers in quotes": lambda n: ">---\n" * (n // 5),
+    "metadata openers in ordered items, CRLF": lambda n: "1) ---\r\n" * (n // 8),
+    "metadata openers in footnote definitions": lambda n: "[^a]: ---\n" * (n // 10),
+    "metadata openers in items after a blank line": lambda n: "- item\n\n  ---\n  text\n" * (n // 21),
+})
+
 # Wide table headers over short rows: a table pads its short rows with empty
 # cells, at most 2^18 of them, so the cells stay linear in the note's size;
 # the last note holds as many such tables as fit.
@@ -491,14 +512,21 @@ def run_unit_sweep(label, units, args, ref, t0):
                     print(f"  {unit!r} {call}: {ratio:.2f} (reference {fmt_ratio(peer)})", flush=True)
         print(f"confirmed {sum(len(c) for _, c in suspects)} suspect (unit, call) pairs: "
               f"{time.perf_counter() - t0:.0f} s", flush=True)
-    width = max([16] + [len(repr(r[0])) for r in found])
-    print(f"{'unit':<{width}} {'call':<14} {'t(2n)/t(n)':>10} {'reference':>9} {'t(n) ms':>9} "
-          f"{'n bytes':>10} {'ref n':>10}")
-    for unit, call, ratio, peer, ta, a, ref_n in sorted(found, key=lambda r: -r[2]):
-        print(f"{unit!r:<{width}} {call:<14} {ratio:10.2f} {fmt_ratio(peer):>9} {ta * 1e3:9.1f} "
-              f"{a:10d} {ref_n or '-':>10}", flush=True)
+    print_found(found, "unit", repr, 16)
     print(f"{label}: {len(found)} (unit, call) pairs of {len(units)} units grow by 2.5 or more "
           f"({time.perf_counter() - t0:.0f} s)")
+
+
+def print_found(found, what, name, min_width):
+    """The table that ends a sweep: one row per (note, call) pair found,
+    (note, call, ratio, reference ratio, t(n), n, reference n), fastest
+    growth first; `name` gives the note's name."""
+    width = max([min_width] + [len(name(r[0])) for r in found])
+    print(f"{what:<{width}} {'call':<14} {'t(2n)/t(n)':>10} {'reference':>9} {'t(n) ms':>9} "
+          f"{'n bytes':>10} {'ref n':>10}")
+    for note, call, ratio, peer, ta, a, ref_n in sorted(found, key=lambda r: -r[2]):
+        print(f"{name(note):<{width}} {call:<14} {ratio:10.2f} {fmt_ratio(peer):>9} "
+              f"{ta * 1e3:9.1f} {a:10d} {ref_n or '-':>10}", flush=True)
 
 
 # Depth sweep: lines under deep containers.
@@ -688,12 +716,7 @@ def run_shape_sweep(label, shapes, args, ref):
                 print(f"  {two_part_shapes.name(shape)} {call}: {ratio:.2f} (reference "
                       f"{fmt_ratio(peer)}), {ta * 1e3:.1f} ms at {a} bytes", flush=True)
         print(f"confirmed {pairs} suspects: {time.perf_counter() - t0:.0f} s", flush=True)
-    width = max([48] + [len(two_part_shapes.name(r[0])) for r in found])
-    print(f"{'shape':<{width}} {'call':<14} {'t(2n)/t(n)':>10} {'reference':>9} {'t(n) ms':>9} "
-          f"{'n bytes':>10} {'ref n':>10}")
-    for shape, call, ratio, peer, ta, a, ref_n in sorted(found, key=lambda r: -r[2]):
-        print(f"{two_part_shapes.name(shape):<{width}} {call:<14} {ratio:10.2f} {fmt_ratio(peer):>9} "
-              f"{ta * 1e3:9.1f} {a:10d} {ref_n or '-':>10}", flush=True)
+    print_found(found, "shape", two_part_shapes.name, 48)
     print(f"{label}: {len(found)} (shape, call) pairs of {len(shapes)} shapes grow by 2.5 or more "
           f"({time.perf_counter() - t0:.0f} s)")
 
