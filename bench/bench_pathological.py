@@ -18,6 +18,10 @@ built pcevents, `--no-ref` skips it.
 
     python3 bench/bench_pathological.py [--max-mb 32] [--only SUBSTRING] [--ref PATH]
 
+With --at-mb M each named note is instead built at about M MB and every
+call on it is timed (best of three) against one parse of it by the
+reference, and the ratio printed.
+
 Sweep mode tries every note made of one short unit repeated: every unit of
 one to four characters drawn from the ASCII punctuation, "a", space, tab,
 "\r" and "\n" (37 characters). A unit that repeats a shorter one, or is a
@@ -186,19 +190,19 @@ NOTES.update({
 })
 
 # HTML blocks that end at a marker, opened by a long first line, then many
-# short lines; and "---" lines that could open a metadata block inside a
-# container, where no closing line follows at column 0.
+# short lines: every opener of such a block, at the top level, in a block
+# quote and in a list item. And "---" lines that could open a metadata block
+# inside a container, where no closing line follows at column 0.
+HTML_END_OPENERS = ["<script>", "<pre>", "<style>", "<textarea>", "<!--", "<?", "<!A", "<![CDATA["]
+for _opener in HTML_END_OPENERS:
+    for _where, _first, _later in (("", "", ""), (" in a quote", "> ", "> "), (" in an item", "- ", "  ")):
+        NOTES[f"{_opener} with a long first line{_where}"] = (
+            lambda n, o=_opener, f=_first, l=_later: f + o + "x" * (n // 2) + "\n" + (l + "y\n") * (n // (4 + 2 * len(l)))
+        )
 NOTES.update({
     "html comment openers, then empty lines": lambda n: "<!--" * (n // 8) + "\n" * (n // 2),
-    "html comment with a long first line": lambda n: "<!--" + "a" * (n // 2) + "\n" * (n // 2),
-    "script block with a long first line": lambda n: (
+    "script block with a long first line, closed": lambda n: (
         "<script>" + "x" * (n // 2) + "\n" + "y\n" * (n // 4) + "</script>\n"
-    ),
-    "processing instruction with a long first line in a quote": lambda n: (
-        "> <?" + "x" * (n // 2) + "\n" + "> y\n" * (n // 8)
-    ),
-    "cdata with a long first line in an item": lambda n: (
-        "- <![CDATA[" + "x" * (n // 2) + "\n" + "  y\n" * (n // 8)
     ),
     "metadata openers in quotes": lambda n: ">---\n" * (n // 5),
     "metadata openers in ordered items, CRLF": lambda n: "1) ---\r\n" * (n // 8),
@@ -385,6 +389,27 @@ def run_notes(args, ref):
 # Sweep over short repeated units.
 
 SWEEP_CHARS = string.punctuation + "a \t\r\n"
+
+
+def run_at_size(args, ref):
+    """Each named note built at --at-mb: the processor time of each call on
+    it against one parse of it by the reference, as a ratio."""
+    size = int(args.at_mb * 1e6)
+    print(f"{'input':<58} {'call':<14} {'ms':>8} {'reference ms':>12} {'ratio':>6} {'bytes':>9}")
+    for name, make in NOTES.items():
+        if args.only not in name:
+            continue
+        text = make(size)
+        try:
+            peer = reference_time(ref, text) if ref else None
+        except subprocess.TimeoutExpired:
+            peer = None
+        for call, fn in CALLS.items():
+            t = best(fn, text)
+            ratio = None if peer is None else t / peer
+            print(f"{name:<58} {call:<14} {t * 1e3:8.1f} "
+                  f"{'-' if peer is None else f'{peer * 1e3:.1f}':>12} {fmt_ratio(ratio):>6} "
+                  f"{len(text.encode()):9d}", flush=True)
 
 
 def is_canonical(unit):
@@ -751,6 +776,8 @@ def main():
                     help="growth of a suspect (--sweep2, --opener-sweep)")
     ap.add_argument("--prefixes", default="",
                     help="comma-separated prefixes of the shapes tried, backslash escapes read (--sweep2)")
+    ap.add_argument("--at-mb", type=float, default=None,
+                    help="time the named notes at this size against the reference instead")
     args = ap.parse_args()
     try:
         args.prefixes = two_part_shapes.prefixes_from(args.prefixes)
@@ -774,6 +801,8 @@ def main():
         run_opener_sweep(args, ref)
     elif args.sweep:
         run_sweep(args, ref)
+    elif args.at_mb is not None:
+        run_at_size(args, ref)
     else:
         run_notes(args, ref)
 
