@@ -194,11 +194,17 @@ NOTES.update({
 # quote and in a list item. And "---" lines that could open a metadata block
 # inside a container, where no closing line follows at column 0.
 HTML_END_OPENERS = ["<script>", "<pre>", "<style>", "<textarea>", "<!--", "<?", "<!A", "<![CDATA["]
+
+
+def long_first_line(opener, first, later):
+    """A note of about n bytes: `first` + `opener` + n/2 bytes on one line,
+    then short lines under the container prefix `later`."""
+    return lambda n: first + opener + "x" * (n // 2) + "\n" + (later + "y\n") * (n // (4 + 2 * len(later)))
+
+
 for _opener in HTML_END_OPENERS:
     for _where, _first, _later in (("", "", ""), (" in a quote", "> ", "> "), (" in an item", "- ", "  ")):
-        NOTES[f"{_opener} with a long first line{_where}"] = (
-            lambda n, o=_opener, f=_first, l=_later: f + o + "x" * (n // 2) + "\n" + (l + "y\n") * (n // (4 + 2 * len(l)))
-        )
+        NOTES[f"{_opener} with a long first line{_where}"] = long_first_line(_opener, _first, _later)
 NOTES.update({
     "html comment openers, then empty lines": lambda n: "<!--" * (n // 8) + "\n" * (n // 2),
     "script block with a long first line, closed": lambda n: (
